@@ -117,6 +117,10 @@ void AddExitAction(void (*action)());
 // Runs the exit actions, then ends the program with the exit code.
 [[noreturn]] void Exit(uint8_t code);
 
+// Runs the exit actions now, each once, and leaves the list empty: for a
+// report that must come after them (the run-time error), before Exit.
+void RunExitActions();
+
 // --------------------------------------------------------------- Delays
 // Busy wait for the given milliseconds; CalibrateDelay must have run.
 void CalibrateDelay();

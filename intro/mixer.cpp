@@ -1,0 +1,130 @@
+// Voice stepping and the summing loop of the mixer.
+#include "intro/mixer.h"
+
+namespace intro {
+namespace {
+
+// A voice that sounds in the current span: its window, step and volume.
+struct Lane {
+  const int8_t* window;
+  uint32_t position;  // 16.16 from the window's first byte
+  uint32_t step;
+  int16_t volume;
+};
+
+// Four voices of at most 127 * 64 add up to no more than 15 bits plus sign,
+// so the top byte of the sum is the output sample and nothing clips.
+template <int N>
+void MixSpan(Lane* lanes, uint8_t* out, uint16_t count) {
+  const int8_t* window[N > 0 ? N : 1];
+  uint32_t position[N > 0 ? N : 1];
+  uint32_t step[N > 0 ? N : 1];
+  int16_t volume[N > 0 ? N : 1];
+  for (int v = 0; v < N; ++v) {
+    window[v] = lanes[v].window;
+    position[v] = lanes[v].position;
+    step[v] = lanes[v].step;
+    volume[v] = lanes[v].volume;
+  }
+  for (uint16_t i = 0; i < count; ++i) {
+    int32_t sum = 0;
+    for (int v = 0; v < N; ++v) {
+      sum += window[v][position[v] >> 16] * volume[v];
+      position[v] += step[v];
+    }
+    out[i] = static_cast<uint8_t>((sum >> 8) + 128);
+  }
+}
+
+void MixLanes(Lane* lanes, uint8_t active, uint8_t* out, uint16_t count) {
+  switch (active) {
+    case 0: MixSpan<0>(lanes, out, count); return;
+    case 1: MixSpan<1>(lanes, out, count); return;
+    case 2: MixSpan<2>(lanes, out, count); return;
+    case 3: MixSpan<3>(lanes, out, count); return;
+    default: MixSpan<4>(lanes, out, count); return;
+  }
+}
+
+// The chip's step for a period: clock / period bytes per output sample.
+uint32_t StepFor(const MixerState& mixer, uint16_t period) {
+  return mixer.clock_step / period;
+}
+
+// Moves a voice on by `count` samples of `step`, reloading blocks at their
+// end as the chip does.
+void Advance(Voice& voice, uint32_t step, uint16_t count) {
+  const uint32_t moved = voice.fraction + step * count;
+  voice.fraction = static_cast<uint16_t>(moved & 0xFFFF);
+  voice.position += moved >> 16;
+  if (voice.position < voice.block_length) return;
+  uint32_t beyond = voice.position - voice.block_length;
+  voice.block = voice.location;
+  voice.block_length = voice.length;
+  if (voice.block_length <= 2) {
+    voice.playing = false;
+    return;
+  }
+  if (beyond >= voice.block_length) beyond %= voice.block_length;
+  voice.position = beyond;
+}
+
+}  // namespace
+
+void InitMixer(MixerState& mixer, uint16_t rate_hz) {
+  mixer = MixerState{};
+  const uint32_t whole = AmigaClock_hz / rate_hz;
+  const uint32_t rest = AmigaClock_hz % rate_hz;
+  mixer.clock_step = (whole << 16) + (rest << 16) / rate_hz;
+}
+
+void StartVoice(Voice& voice, LinearAddress start, uint32_t length) {
+  voice.block = start;
+  voice.block_length = length;
+  voice.position = 0;
+  voice.fraction = 0;
+  voice.playing = length > 0;
+}
+
+void MixVoices(MixerState& mixer, uint8_t* out, uint16_t count) {
+  while (count > 0) {
+    uint16_t span = count;
+    uint32_t steps[VoiceCount];
+    uint32_t available[VoiceCount];
+    // The span ends where a voice's block or window ends.
+    for (uint8_t v = 0; v < VoiceCount; ++v) {
+      Voice& voice = mixer.voices[v];
+      steps[v] = 0;
+      if (!voice.playing || voice.period == 0) continue;
+      steps[v] = StepFor(mixer, voice.period);
+      uint32_t left = voice.block_length - voice.position;
+      if (left > MixWindowBytes) left = MixWindowBytes;
+      available[v] = left;
+      const uint32_t room = (left << 16) - voice.fraction;
+      const uint32_t fits = (room + steps[v] - 1) / steps[v];
+      if (fits < span) span = static_cast<uint16_t>(fits);
+    }
+    Lane lanes[VoiceCount];
+    uint8_t active = 0;
+    for (uint8_t v = 0; v < VoiceCount; ++v) {
+      Voice& voice = mixer.voices[v];
+      if (steps[v] == 0 || voice.volume == 0) continue;
+      const uint32_t last = (voice.fraction + steps[v] * (span - 1)) >> 16;
+      uint32_t need = last + 1;
+      if (need > available[v]) need = available[v];
+      ReadModuleBytes(mixer.windows[v], voice.block + voice.position,
+                      static_cast<uint16_t>(need));
+      lanes[active++] = Lane{reinterpret_cast<const int8_t*>(mixer.windows[v]),
+                             voice.fraction, steps[v],
+                             static_cast<int16_t>(voice.volume > 64 ? 64 : voice.volume)};
+    }
+    MixLanes(lanes, active, out, span);
+    for (uint8_t v = 0; v < VoiceCount; ++v) {
+      if (steps[v] != 0) Advance(mixer.voices[v], steps[v], span);
+    }
+    out += span;
+    count -= span;
+  }
+}
+
+}  // namespace intro

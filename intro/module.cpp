@@ -1,0 +1,108 @@
+// The module loader: header checks, instrument table, clipping to the data.
+#include "intro/module.h"
+
+namespace intro {
+namespace {
+
+constexpr uint16_t SignatureAt = 1080;
+constexpr uint16_t TitleBytes = 20;
+constexpr uint16_t InstrumentRecordBytes = 30;
+constexpr uint8_t HighestPattern = 127;
+
+uint32_t Word16(const uint8_t* at) {  // big-endian, as the Amiga stores it
+  return (static_cast<uint32_t>(at[0]) << 8) | at[1];
+}
+
+bool HasSignature(const uint8_t* header, uint32_t available) {
+  if (available < ModuleHeaderBytes) return false;
+  const uint8_t* s = header + SignatureAt;
+  auto is = [s](const char* text) {
+    return s[0] == text[0] && s[1] == text[1] && s[2] == text[2] &&
+           s[3] == text[3];
+  };
+  return is("M.K.") || is("FLT4");
+}
+
+}  // namespace
+
+bool ReadModuleHeader(const uint8_t* header, uint32_t available,
+                      Module& module, ModuleLayout& layout) {
+  module = Module{};
+  layout = ModuleLayout{};
+  const bool signature = HasSignature(header, available);
+  module.form = signature ? ModuleForm::Instruments31 : ModuleForm::Instruments15;
+  module.instrument_count = signature ? 31 : 15;
+  layout.header_bytes = signature ? ModuleHeaderBytes : OldModuleHeaderBytes;
+  if (available < layout.header_bytes) return false;
+
+  const uint8_t* record = header + TitleBytes;
+  for (uint8_t i = 0; i < module.instrument_count; ++i, record += InstrumentRecordBytes) {
+    SampleHeader& s = module.samples[i];
+    s.length = Word16(record + 22) * 2;
+    s.finetune = record[24] & 0x0F;
+    s.volume = record[25] > 64 ? 64 : record[25];
+    s.repeat = Word16(record + 26) * 2;
+    s.repeat_length = Word16(record + 28) * 2;
+    layout.sample_bytes += s.length;
+  }
+
+  const uint8_t* song = record;  // song length, restart byte, order table
+  if (song[0] == 0) return false;
+  module.song_length = song[0] > OrderCount ? OrderCount : song[0];
+  uint8_t highest = 0;
+  for (uint8_t i = 0; i < OrderCount; ++i) {
+    const uint8_t order = song[2 + i];
+    if (order > HighestPattern) return false;
+    module.orders[i] = order;
+    if (order > highest) highest = order;
+  }
+  module.pattern_count = static_cast<uint8_t>(highest + 1);
+  layout.pattern_bytes = static_cast<uint32_t>(module.pattern_count) * PatternBytes;
+  return true;
+}
+
+bool PlaceModuleData(Module& module, LinearAddress data, uint32_t data_bytes) {
+  const uint32_t pattern_bytes =
+      static_cast<uint32_t>(module.pattern_count) * PatternBytes;
+  if (data_bytes < pattern_bytes) return false;
+  module.patterns = data;
+  LinearAddress next = data + pattern_bytes;
+  uint32_t left = data_bytes - pattern_bytes;
+  for (uint8_t i = 0; i < module.instrument_count; ++i) {
+    SampleHeader& s = module.samples[i];
+    s.start = next;
+    if (s.length > left) s.length = left;
+    next += s.length;
+    left -= s.length;
+    // A loop that leaves the sample is cut at its end; one that starts past
+    // the end leaves the sample playing once.
+    if (s.repeat >= s.length) {
+      s.repeat = 0;
+      s.repeat_length = 2;
+    } else if (s.repeat + s.repeat_length > s.length) {
+      s.repeat_length = s.length - s.repeat;
+    }
+  }
+  return true;
+}
+
+bool LoadModuleFromBytes(const uint8_t* bytes, uint32_t size,
+                         LinearAddress block, uint32_t block_bytes,
+                         Module& module) {
+  ModuleLayout layout;
+  if (!ReadModuleHeader(bytes, size, module, layout)) return false;
+  uint32_t data_bytes = size - layout.header_bytes;
+  const uint32_t wanted = layout.pattern_bytes + layout.sample_bytes;
+  if (data_bytes > wanted) data_bytes = wanted;
+  if (data_bytes > block_bytes) data_bytes = block_bytes;
+  const uint8_t* from = bytes + layout.header_bytes;
+  for (uint32_t done = 0; done < data_bytes;) {
+    uint32_t piece = data_bytes - done;
+    if (piece > MaxFarCopyBytes) piece = MaxFarCopyBytes;
+    WriteModuleBytes(block + done, from + done, static_cast<uint16_t>(piece));
+    done += piece;
+  }
+  return PlaceModuleData(module, block, data_bytes);
+}
+
+}  // namespace intro

@@ -1,0 +1,68 @@
+// The four-channel module: its header as the replayer needs it, and the
+// loader that checks a header and places patterns and samples in far memory.
+#pragma once
+
+#include <cstdint>
+
+#include "intro/sample_memory.h"
+
+namespace intro {
+
+// The form with a signature at byte 1080 ("M.K." or "FLT4") has 31
+// instruments and a 1084-byte header; without one the file is the older
+// 15-instrument form with a 600-byte header.
+enum class ModuleForm : uint8_t { Instruments15, Instruments31 };
+
+constexpr uint16_t ModuleHeaderBytes = 1084;
+constexpr uint16_t OldModuleHeaderBytes = 600;
+constexpr uint16_t PatternBytes = 1024;  // 64 rows of 4 notes of 4 bytes
+constexpr uint8_t MaxInstruments = 31;
+constexpr uint8_t OrderCount = 128;
+
+// One instrument, its sizes in bytes and clipped to the data present, so
+// start + length never runs past what was loaded.
+struct SampleHeader {
+  LinearAddress start;
+  uint32_t length;
+  uint32_t repeat;         // loop start, from start
+  uint32_t repeat_length;  // 2 or less: plays once
+  uint8_t volume;          // 0-64
+  uint8_t finetune;        // 0-15; 8-15 are -8..-1
+};
+
+struct Module {
+  ModuleForm form;
+  uint8_t instrument_count;  // 15 or 31
+  uint8_t song_length;       // 1-128 orders
+  uint8_t pattern_count;     // highest order entry + 1
+  uint8_t orders[OrderCount];
+  LinearAddress patterns;    // pattern 0; the samples follow the last one
+  SampleHeader samples[MaxInstruments];  // instrument n is samples[n - 1]
+};
+
+// What a header says about the rest of the file.
+struct ModuleLayout {
+  uint16_t header_bytes;   // 600 or 1084
+  uint32_t pattern_bytes;  // pattern_count * 1024
+  uint32_t sample_bytes;   // the instruments' lengths added up
+};
+
+// Checks the first `available` bytes of a module and fills `module` and
+// `layout` from them. False for what is not a module: too short a header,
+// no orders, an order entry above 127.
+bool ReadModuleHeader(const uint8_t* header, uint32_t available,
+                      Module& module, ModuleLayout& layout);
+
+// Binds the module to its patterns and samples, read to `data` (patterns
+// first, then the samples in instrument order). `data_bytes` may be less
+// than the layout asked for: then the samples that are cut short are clipped
+// and the missing ones are empty. False when not all patterns are there.
+bool PlaceModuleData(Module& module, LinearAddress data, uint32_t data_bytes);
+
+// Loads a whole module file held in ordinary memory: its patterns and
+// samples are copied to the far block at `block` of `block_bytes`.
+bool LoadModuleFromBytes(const uint8_t* bytes, uint32_t size,
+                         LinearAddress block, uint32_t block_bytes,
+                         Module& module);
+
+}  // namespace intro

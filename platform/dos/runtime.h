@@ -1,0 +1,43 @@
+// The DOS runtime's own seams: assembly entry points and start-up state.
+//
+// Assembly entry points use the plain stack convention whatever -mregparm
+// the C++ is built with, so they are declared cdecl, regparm(0).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc.h"
+
+#define DOS_ASM_ENTRY extern "C" __attribute__((cdecl, regparm(0)))
+
+DOS_ASM_ENTRY void dos_interrupt(uint32_t vector, pc::Regs* regs);
+DOS_ASM_ENTRY void dos_handler_entries();
+
+extern "C" {
+extern uint16_t dos_dgroup_segment;  // in the code segment
+extern uint16_t dos_psp_segment;
+}
+
+namespace dos_runtime {
+
+inline uint16_t CodeSegment() {
+  uint16_t cs;
+  asm volatile("movw %%cs, %0" : "=r"(cs));
+  return cs;
+}
+
+inline uint16_t DataSegment() {
+  uint16_t ds;
+  asm volatile("movw %%ds, %0" : "=r"(ds));
+  return ds;
+}
+
+// The offset of an object in DGROUP (pointers are 32-bit, upper half 0).
+inline uint16_t Offset(const volatile void* object) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(object));
+}
+
+}  // namespace dos_runtime
+
+// Test aid (foreign_stack.S): INT `vector` with SS:SP = segment:sp.
+DOS_ASM_ENTRY void dos_interrupt_on_stack(uint32_t vector, uint32_t segment, uint32_t sp);

@@ -1,0 +1,92 @@
+// The machine's clock: the wall clock for a person, or virtual time that
+// moves only when the program waits, so a scripted run is fast and repeats.
+#include <chrono>
+#include <thread>
+
+#include "platform/host/internal.h"
+
+namespace host {
+namespace {
+
+struct ClockState {
+  ClockKind kind = ClockKind::Virtual;
+  uint64_t virtual_ns = 0;
+  std::chrono::steady_clock::time_point real_start;
+  // The front end is offered a frame and input once per millisecond of
+  // machine time, not at every retrace poll.
+  uint64_t next_front_end_ns = 0;
+  bool idling = false;
+};
+
+ClockState clock_state;
+
+constexpr uint64_t FrontEndPeriodNs = 1'000'000;
+
+}  // namespace
+
+void ResetClock(ClockKind kind) {
+  clock_state = ClockState{};
+  clock_state.kind = kind;
+  clock_state.real_start = std::chrono::steady_clock::now();
+}
+
+ClockKind CurrentClock() { return clock_state.kind; }
+
+uint64_t NowNs() {
+  if (clock_state.kind == ClockKind::Virtual) return clock_state.virtual_ns;
+  auto elapsed = std::chrono::steady_clock::now() - clock_state.real_start;
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+}
+
+void PauseIfReal(uint32_t us) {
+  if (clock_state.kind == ClockKind::Real) {
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
+  }
+}
+
+void Wait(uint32_t cost_us) {
+  if (clock_state.kind == ClockKind::Virtual) {
+    clock_state.virtual_ns += uint64_t{cost_us} * 1000;
+  }
+  Idle();
+}
+
+void Idle() {
+  uint64_t now = NowNs();
+  TimerAdvance(now);
+  DeliverInterrupts();
+  // A front end that calls back into a wait (a key push that beeps) must not
+  // recurse into itself.
+  if (clock_state.idling || now < clock_state.next_front_end_ns) return;
+  clock_state.idling = true;
+  clock_state.next_front_end_ns = now + FrontEndPeriodNs;
+  FrontEnd& front_end = CurrentFrontEnd();
+  front_end.PollInput();
+  front_end.Present(false);
+  clock_state.idling = false;
+}
+
+}  // namespace host
+
+namespace pc {
+
+// The host's delay counts machine time itself: nothing to calibrate.
+void CalibrateDelay() { host::Idle(); }
+
+void DelayMs(uint16_t ms) {
+  if (host::CurrentClock() == host::ClockKind::Virtual) {
+    for (uint16_t i = 0; i < ms; ++i) host::Wait(1000);
+    return;
+  }
+  uint64_t end = host::NowNs() + uint64_t{ms} * 1'000'000;
+  for (;;) {
+    host::Idle();
+    uint64_t now = host::NowNs();
+    if (now >= end) return;
+    uint64_t left_us = (end - now) / 1000;
+    host::PauseIfReal(static_cast<uint32_t>(left_us < 1000 ? left_us : 1000));
+  }
+}
+
+}  // namespace pc

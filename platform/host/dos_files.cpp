@@ -1,0 +1,639 @@
+// The virtual DOS's drive C: over a Linux folder: paths, listings, handles,
+// the directory search.
+#include "platform/host/dos_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/host/dos_names.h"
+#include "platform/host/machine.h"
+
+namespace host::dosfs {
+namespace {
+
+using pc::dos::Result;
+using namespace host::dosname;
+
+// One directory as listed, with the lookups by both names.
+struct Listing {
+  struct timespec modified {};
+  ino_t inode = 0;
+  ShortNames names;
+  std::vector<Entry> entries;  // in search order
+  std::unordered_map<std::string, size_t> by_short;
+  std::unordered_map<std::string, size_t> by_linux;
+
+  void Index() {
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+      if (a.directory != b.directory) return a.directory;
+      return a.short_name < b.short_name;
+    });
+    by_short.clear();
+    by_linux.clear();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      by_short.emplace(entries[i].short_name, i);
+      by_linux.emplace(entries[i].linux_name, i);
+    }
+  }
+};
+
+enum class HandleKind : uint8_t { Closed, Input, Output, Null, File };
+
+struct Handle {
+  HandleKind kind = HandleKind::Closed;
+  int fd = -1;
+  uint8_t access = 0;  // 0 read, 1 write, 2 both
+};
+
+// A directory search between find first and find next. The DTA's reserved
+// bytes name the slot and the position, as DOS keeps its search there.
+struct Search {
+  std::string linux_dir;
+  bool used = false;
+};
+constexpr size_t SearchSlots = 32;
+constexpr uint8_t SearchMagic = 0xB2;
+
+struct DriveState {
+  std::string root = "/";          // the mounted folder, no trailing '/'
+  std::vector<std::string> cwd_dos;    // short names from C:\ down
+  std::vector<std::string> cwd_linux;  // the same directories' Linux names
+  Handle handles[Handles];
+  uint8_t* dta = nullptr;
+  Search searches[SearchSlots];
+  size_t next_search = 0;
+  std::unordered_map<std::string, std::unique_ptr<Listing>> listings;
+};
+DriveState Drive;
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir == "/") return "/" + name;
+  return dir + "/" + name;
+}
+
+std::string LinuxDir(const std::vector<std::string>& linux_names) {
+  std::string path = Drive.root;
+  for (const std::string& name : linux_names) path = Join(path, name);
+  return path;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The listing of a Linux directory, read again when it changed on disk.
+Listing* GetListing(const std::string& linux_dir) {
+  struct stat st;
+  if (stat(linux_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  auto found = Drive.listings.find(linux_dir);
+  if (found != Drive.listings.end()) {
+    Listing& l = *found->second;
+    if (l.inode == st.st_ino && l.modified.tv_sec == st.st_mtim.tv_sec &&
+        l.modified.tv_nsec == st.st_mtim.tv_nsec) {
+      return &l;
+    }
+  }
+  DIR* dir = opendir(linux_dir.c_str());
+  if (!dir) return nullptr;
+  auto listing = std::make_unique<Listing>();
+  listing->modified = st.st_mtim;
+  listing->inode = st.st_ino;
+  // Aliases are numbered in the order the directory reads.
+  while (struct dirent* d = readdir(dir)) {
+    std::string name = d->d_name;
+    bool directory = d->d_type == DT_DIR;
+    if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
+      directory = IsDirectory(Join(linux_dir, name));
+    }
+    listing->entries.push_back(Entry{listing->names.Add(name), name, directory});
+  }
+  closedir(dir);
+  listing->Index();
+  Listing* result = listing.get();
+  Drive.listings[linux_dir] = std::move(listing);
+  return result;
+}
+
+// A file this DOS made: listed at once, after the entries there were, so
+// that their aliases stay.
+void Added(const std::string& linux_dir, const std::string& name) {
+  auto found = Drive.listings.find(linux_dir);
+  if (found == Drive.listings.end()) return;
+  Listing& l = *found->second;
+  if (!l.by_linux.count(name)) {
+    l.entries.push_back(Entry{l.names.Add(name), name, false});
+    l.Index();
+  }
+  struct stat st;
+  if (stat(linux_dir.c_str(), &st) == 0) l.modified = st.st_mtim;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A DOS path taken apart: the directory it lies in and its last component.
+struct Place {
+  std::vector<std::string> dos;
+  std::vector<std::string> linux_names;
+  std::string last;  // as written
+  bool trailing_separator = false;
+};
+
+// Walks every component but the last. Error 3 when a directory on the way
+// does not exist, or the path names another drive.
+uint16_t Locate(std::string_view path, Place& place) {
+  if (path.size() >= 2 && path[1] == ':') {
+    char letter = path[0];
+    if (letter != 'C' && letter != 'c') return pc::dos::PathNotFound;
+    path.remove_prefix(2);
+  }
+  if (!path.empty() && IsSeparator(path[0])) {
+    place.dos.clear();
+    place.linux_names.clear();
+  } else {
+    place.dos = Drive.cwd_dos;
+    place.linux_names = Drive.cwd_linux;
+  }
+  size_t end = path.size();
+  while (end > 0 && !IsSeparator(path[end - 1])) --end;
+  place.last = std::string(path.substr(end));
+  place.trailing_separator = place.last.empty() && end > 0;
+  std::string_view dirs = path.substr(0, end);
+  size_t at = 0;
+  while (at < dirs.size()) {
+    size_t next = at;
+    while (next < dirs.size() && !IsSeparator(dirs[next])) ++next;
+    std::string_view component = dirs.substr(at, next - at);
+    at = next + 1;
+    if (component.empty()) continue;
+    std::string name;
+    switch (NormalizeComponent(component, name)) {
+      case ComponentKind::Dot:
+        continue;
+      case ComponentKind::DotDot:
+        if (!place.dos.empty()) {
+          place.dos.pop_back();
+          place.linux_names.pop_back();
+        }
+        continue;
+      case ComponentKind::Name:
+        break;
+      default:
+        return pc::dos::PathNotFound;
+    }
+    Listing* listing = GetListing(LinuxDir(place.linux_names));
+    if (!listing) return pc::dos::PathNotFound;
+    auto found = listing->by_short.find(name);
+    if (found == listing->by_short.end() || !listing->entries[found->second].directory) {
+      return pc::dos::PathNotFound;
+    }
+    place.dos.push_back(name);
+    place.linux_names.push_back(listing->entries[found->second].linux_name);
+  }
+  return 0;
+}
+
+// A path whose last component is a file or directory name: "A1.ANS\" names
+// A1.ANS as DOSBox takes it, so trailing separators go.
+std::string_view WithoutTrailingSeparators(std::string_view path) {
+  size_t start = (path.size() >= 2 && path[1] == ':') ? 2 : 0;
+  while (path.size() > start + 1 && IsSeparator(path.back())) path.remove_suffix(1);
+  return path;
+}
+
+// The entry the last component names. Sets `error` (2 when absent) and
+// gives nullptr when there is none.
+const Entry* FindEntry(const Place& place, const std::string& short_name, uint16_t& error) {
+  Listing* listing = GetListing(LinuxDir(place.linux_names));
+  if (!listing) {
+    error = pc::dos::PathNotFound;
+    return nullptr;
+  }
+  auto found = listing->by_short.find(short_name);
+  if (found == listing->by_short.end()) {
+    error = pc::dos::FileNotFound;
+    return nullptr;
+  }
+  return &listing->entries[found->second];
+}
+
+uint16_t ErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT: return pc::dos::FileNotFound;
+    case ENOTDIR: return pc::dos::PathNotFound;
+    case EMFILE:
+    case ENFILE: return pc::dos::TooManyOpenFiles;
+    default: return pc::dos::AccessDenied;
+  }
+}
+
+int FreeHandle() {
+  for (int h = 0; h < Handles; ++h) {
+    if (Drive.handles[h].kind == HandleKind::Closed) return h;
+  }
+  return -1;
+}
+
+Result OpenFile(const char* name, uint8_t access, bool create) {
+  Place place;
+  std::string_view path = WithoutTrailingSeparators(name ? name : "");
+  if (uint16_t error = Locate(path, place)) return {0, error};
+  std::string short_name;
+  ComponentKind kind = NormalizeComponent(place.last, short_name);
+  if (kind == ComponentKind::Dot || kind == ComponentKind::DotDot) {
+    return {0, create ? pc::dos::FileNotFound : pc::dos::AccessDenied};
+  }
+  if (kind != ComponentKind::Name) return {0, pc::dos::FileNotFound};
+  if (!create && access > 2) return {0, pc::dos::AccessDenied};
+  int handle = FreeHandle();
+  if (handle < 0) return {0, pc::dos::TooManyOpenFiles};
+
+  std::string linux_dir = LinuxDir(place.linux_names);
+  uint16_t error = 0;
+  const Entry* entry = FindEntry(place, short_name, error);
+  if (!entry && (!create || error != pc::dos::FileNotFound)) return {0, error};
+  if (entry && entry->directory) {
+    // A directory opens as access denied; DOSBox answers a create with 2.
+    return {0, create ? pc::dos::FileNotFound : pc::dos::AccessDenied};
+  }
+  // A new file takes its DOS name, upper case, as DOS makes it on disk.
+  std::string linux_name = entry ? entry->linux_name : short_name;
+  int flags = create ? (O_RDWR | O_CREAT | O_TRUNC)
+                     : (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR);
+  int fd = open(Join(linux_dir, linux_name).c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return {0, ErrorFromErrno(errno)};
+  if (create) Added(linux_dir, linux_name);
+  Drive.handles[handle] = Handle{HandleKind::File, fd, static_cast<uint8_t>(create ? 2 : access)};
+  return {static_cast<uint32_t>(handle), 0};
+}
+
+Handle* GetHandle(uint16_t handle) {
+  if (handle >= Handles || Drive.handles[handle].kind == HandleKind::Closed) return nullptr;
+  return &Drive.handles[handle];
+}
+
+Result ReadInto(uint16_t handle, uint8_t* buffer, uint16_t bytes) {
+  Handle* h = GetHandle(handle);
+  if (!h) return {0, InvalidHandle};
+  if (h->kind != HandleKind::File) return {0, 0};  // no console input here
+  if (h->access == 1) return {0, pc::dos::AccessDenied};
+  size_t done = 0;
+  while (done < bytes) {
+    ssize_t n = read(h->fd, buffer + done, bytes - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {0, pc::dos::AccessDenied};
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return {static_cast<uint32_t>(done), 0};
+}
+
+// ------------------------------------------------------------- The search
+struct SearchBytes {  // the DTA's 21 reserved bytes as this DOS uses them
+  uint8_t drive;       // 3 = C:
+  char pattern[11];
+  uint8_t attributes;
+  uint32_t position;   // 0: the label (when it is due), then entry n-1
+  uint8_t label_due;
+  uint8_t slot;
+  uint8_t magic;
+  uint8_t spare;
+} __attribute__((packed));
+static_assert(sizeof(SearchBytes) == 21);
+
+uint16_t DosTime(const struct tm& t) {
+  return static_cast<uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
+}
+uint16_t DosDate(const struct tm& t) {
+  int year = std::clamp(t.tm_year + 1900, 1980, 2107);
+  return static_cast<uint16_t>((year - 1980) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
+}
+
+void Fill(pc::dos::FindData& out, const char* name, uint8_t attribute, uint32_t size,
+          uint16_t time, uint16_t date) {
+  out.attribute = attribute;
+  out.time = time;
+  out.date = date;
+  out.size = size;
+  std::memset(out.name, 0, sizeof out.name);
+  std::strncpy(out.name, name, sizeof out.name - 1);
+}
+
+Result Continue(pc::dos::FindData& dta) {
+  SearchBytes s;
+  std::memcpy(&s, dta.reserved, sizeof s);
+  if (s.magic != SearchMagic || s.slot >= SearchSlots || !Drive.searches[s.slot].used) {
+    return {0, pc::dos::NoMoreFiles};
+  }
+  Pattern pattern;
+  std::memcpy(pattern.chars, s.pattern, 11);
+  if (s.label_due) {
+    s.label_due = 0;
+    std::memcpy(dta.reserved, &s, sizeof s);
+    Fill(dta, VolumeLabel, pc::dos::AttrVolume, 0, 0, 0);
+    return {0, 0};
+  }
+  const std::string& dir = Drive.searches[s.slot].linux_dir;
+  Listing* listing = GetListing(dir);
+  if (!listing) return {0, pc::dos::NoMoreFiles};
+  constexpr uint8_t Special = pc::dos::AttrHidden | pc::dos::AttrSystem | pc::dos::AttrDirectory;
+  while (s.position < listing->entries.size()) {
+    const Entry& e = listing->entries[s.position++];
+    uint8_t attribute = e.directory ? pc::dos::AttrDirectory : pc::dos::AttrArchive;
+    // Normal files always; directories only when asked for.
+    if (attribute & Special & ~s.attributes) continue;
+    if (!Matches(pattern, e.short_name)) continue;
+    struct stat st;
+    if (stat(Join(dir, e.linux_name).c_str(), &st) != 0) continue;
+    struct tm t;
+    localtime_r(&st.st_mtime, &t);
+    uint32_t size = st.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    std::memcpy(dta.reserved, &s, sizeof s);
+    Fill(dta, e.short_name.c_str(), attribute, size, DosTime(t), DosDate(t));
+    return {0, 0};
+  }
+  std::memcpy(dta.reserved, &s, sizeof s);
+  return {0, pc::dos::NoMoreFiles};
+}
+
+pc::dos::FindData& CurrentDta() {
+  if (!Drive.dta) Drive.dta = host::Memory() + (static_cast<uint32_t>(host::ProgramPsp) << 4) + 0x80;
+  return *reinterpret_cast<pc::dos::FindData*>(Drive.dta);
+}
+
+}  // namespace
+
+bool Mount(const char* linux_folder) {
+  char resolved[PATH_MAX];
+  if (!linux_folder || !realpath(linux_folder, resolved) || !IsDirectory(resolved)) return false;
+  Drive.root = resolved;
+  Drive.cwd_dos.clear();
+  Drive.cwd_linux.clear();
+  Drive.listings.clear();
+  for (Search& s : Drive.searches) s = Search{};
+  return true;
+}
+
+bool SetCurrentFromLinux(const char* linux_path) {
+  char resolved[PATH_MAX];
+  if (!linux_path || !realpath(linux_path, resolved) || !IsDirectory(resolved)) return false;
+  Drive.cwd_dos.clear();
+  Drive.cwd_linux.clear();
+  std::string path = resolved;
+  std::string root = Drive.root == "/" ? "" : Drive.root;
+  if (path.compare(0, root.size(), root) != 0 ||
+      (path.size() > root.size() && path[root.size()] != '/')) {
+    return true;  // outside drive C:: the root is current
+  }
+  std::vector<std::string> dos, linux_names;
+  size_t at = root.size();
+  while (at < path.size()) {
+    size_t next = path.find('/', at + 1);
+    if (next == std::string::npos) next = path.size();
+    std::string name = path.substr(at + 1, next - at - 1);
+    at = next;
+    if (name.empty()) continue;
+    Listing* listing = GetListing(LinuxDir(linux_names));
+    auto found = listing ? listing->by_linux.find(name) : decltype(listing->by_linux.end()){};
+    if (!listing || found == listing->by_linux.end()) return true;
+    dos.push_back(listing->entries[found->second].short_name);
+    linux_names.push_back(name);
+  }
+  Drive.cwd_dos = dos;
+  Drive.cwd_linux = linux_names;
+  return true;
+}
+
+void Reset() {
+  for (int h = 0; h < Handles; ++h) {
+    Handle& handle = Drive.handles[h];
+    if (handle.kind == HandleKind::File) close(handle.fd);
+    handle = Handle{};
+  }
+  Drive.handles[0].kind = HandleKind::Input;
+  Drive.handles[1].kind = HandleKind::Output;
+  Drive.handles[2].kind = HandleKind::Output;
+  Drive.handles[3].kind = HandleKind::Null;  // AUX
+  Drive.handles[4].kind = HandleKind::Null;  // PRN
+  Drive.dta = nullptr;
+  for (Search& s : Drive.searches) s = Search{};
+  Drive.listings.clear();
+}
+
+bool ListDirectory(const char* dos_path, std::vector<Entry>& entries) {
+  Place place;
+  std::string_view path = WithoutTrailingSeparators(dos_path);
+  if (Locate(path, place) != 0) return false;
+  if (!place.last.empty()) {
+    std::string name;
+    ComponentKind kind = NormalizeComponent(place.last, name);
+    if (kind == ComponentKind::DotDot && !place.dos.empty()) {
+      place.linux_names.pop_back();
+    } else if (kind == ComponentKind::Name) {
+      uint16_t error = 0;
+      const Entry* e = FindEntry(place, name, error);
+      if (!e || !e->directory) return false;
+      place.linux_names.push_back(e->linux_name);
+    } else if (kind != ComponentKind::Dot && kind != ComponentKind::DotDot) {
+      return false;
+    }
+  }
+  Listing* listing = GetListing(LinuxDir(place.linux_names));
+  if (!listing) return false;
+  entries = listing->entries;
+  return true;
+}
+
+bool LinuxPath(const char* dos_path, std::string& linux_path) {
+  Place place;
+  if (Locate(WithoutTrailingSeparators(dos_path), place) != 0) return false;
+  std::string dir = LinuxDir(place.linux_names);
+  std::string name;
+  if (NormalizeComponent(place.last, name) != ComponentKind::Name) {
+    linux_path = dir;
+    return true;
+  }
+  uint16_t error = 0;
+  const Entry* e = FindEntry(place, name, error);
+  linux_path = Join(dir, e ? e->linux_name : name);
+  return true;
+}
+
+void SetDtaPointer(uint8_t* dta) { Drive.dta = dta; }
+
+}  // namespace host::dosfs
+
+// ------------------------------------------------------ The typed DOS calls
+namespace pc::dos {
+
+using host::dosfs::Drive;
+
+Result Open(const char* name, uint8_t access) {
+  return host::dosfs::OpenFile(name, static_cast<uint8_t>(access & 0x07), false);
+}
+
+Result Create(const char* name, uint16_t) { return host::dosfs::OpenFile(name, 2, true); }
+
+Result Read(uint16_t handle, void* buffer, uint16_t bytes) {
+  return host::dosfs::ReadInto(handle, static_cast<uint8_t*>(buffer), bytes);
+}
+
+Result ReadFar(uint16_t handle, FarPtr buffer, uint16_t bytes) {
+  return host::dosfs::ReadInto(handle, host::At(buffer), bytes);
+}
+
+Result Write(uint16_t handle, const void* buffer, uint16_t bytes) {
+  host::dosfs::Handle* h = host::dosfs::GetHandle(handle);
+  if (!h) return {0, host::dosfs::InvalidHandle};
+  switch (h->kind) {
+    case host::dosfs::HandleKind::Output:
+      host::WriteStandardOutput(static_cast<const char*>(buffer), bytes);
+      return {bytes, 0};
+    case host::dosfs::HandleKind::File:
+      break;
+    default:
+      return {bytes, 0};
+  }
+  if (h->access == 0) return {0, AccessDenied};
+  if (bytes == 0) {
+    // DOS: a write of no bytes ends the file at the current position.
+    off_t at = lseek(h->fd, 0, SEEK_CUR);
+    if (at < 0 || ftruncate(h->fd, at) != 0) return {0, AccessDenied};
+    return {0, 0};
+  }
+  size_t done = 0;
+  const uint8_t* bytes_in = static_cast<const uint8_t*>(buffer);
+  while (done < bytes) {
+    ssize_t n = write(h->fd, bytes_in + done, bytes - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // disk full: DOS reports the shorter count
+    done += static_cast<size_t>(n);
+  }
+  return {static_cast<uint32_t>(done), 0};
+}
+
+Result Seek(uint16_t handle, uint32_t offset, Origin origin) {
+  host::dosfs::Handle* h = host::dosfs::GetHandle(handle);
+  if (!h) return {0, host::dosfs::InvalidHandle};
+  if (h->kind != host::dosfs::HandleKind::File) return {0, 0};
+  // From the current position or the end, CX:DX is a signed distance.
+  off_t distance = origin == Origin::Start ? static_cast<off_t>(offset)
+                                           : static_cast<off_t>(static_cast<int32_t>(offset));
+  int whence = origin == Origin::Start ? SEEK_SET : origin == Origin::Current ? SEEK_CUR : SEEK_END;
+  if (static_cast<uint8_t>(origin) > 2) return {0, 1};  // invalid function
+  off_t at = lseek(h->fd, distance, whence);
+  if (at < 0) return {0, host::dosfs::SeekError};
+  return {static_cast<uint32_t>(at), 0};
+}
+
+Result Close(uint16_t handle) {
+  host::dosfs::Handle* h = host::dosfs::GetHandle(handle);
+  if (!h) return {0, host::dosfs::InvalidHandle};
+  if (h->kind == host::dosfs::HandleKind::File) close(h->fd);
+  *h = host::dosfs::Handle{};
+  return {0, 0};
+}
+
+void SetDta(FindData* dta) { host::dosfs::SetDtaPointer(reinterpret_cast<uint8_t*>(dta)); }
+
+Result FindFirst(const char* mask, uint16_t attributes) {
+  using namespace host::dosname;
+  host::dosfs::Place place;
+  std::string_view text = mask ? mask : "";
+  if (text.empty()) return {0, FileNotFound};
+  if (uint16_t error = host::dosfs::Locate(text, place)) return {0, error};
+  host::dosfs::SearchBytes s{};
+  s.drive = 3;
+  s.attributes = static_cast<uint8_t>(attributes);
+  s.magic = host::dosfs::SearchMagic;
+  Pattern pattern;
+  if (place.trailing_separator) {
+    return {0, NoMoreFiles};  // "DIR\": nothing is named
+  } else if (place.last == "." || place.last == "..") {
+    std::memcpy(pattern.chars, ".          ", 11);  // finds the "." entry
+  } else if (!ParseMask(place.last, pattern)) {
+    return {0, FileNotFound};
+  }
+  std::memcpy(s.pattern, pattern.chars, 11);
+  // The label: always for the volume attribute alone, else when the search
+  // asks for it in C:\ and the mask matches it.
+  bool root = place.dos.empty();
+  s.label_due = (attributes & 0xFF) == AttrVolume ||
+                ((attributes & AttrVolume) && root && Matches(pattern, host::dosfs::VolumeLabel));
+  std::string dir = host::dosfs::LinuxDir(place.linux_names);
+  if (!host::dosfs::GetListing(dir)) return {0, PathNotFound};
+  // One slot per directory searched; the oldest other slot is reused.
+  size_t slot = host::dosfs::SearchSlots;
+  for (size_t i = 0; i < host::dosfs::SearchSlots; ++i) {
+    if (Drive.searches[i].used && Drive.searches[i].linux_dir == dir) slot = i;
+  }
+  if (slot == host::dosfs::SearchSlots) {
+    slot = Drive.next_search;
+    Drive.next_search = (Drive.next_search + 1) % host::dosfs::SearchSlots;
+    Drive.searches[slot] = host::dosfs::Search{dir, true};
+  }
+  s.slot = static_cast<uint8_t>(slot);
+  FindData& dta = host::dosfs::CurrentDta();
+  std::memcpy(dta.reserved, &s, sizeof s);
+  return host::dosfs::Continue(dta);
+}
+
+Result FindNext() { return host::dosfs::Continue(host::dosfs::CurrentDta()); }
+
+Result CurrentDirectory(uint8_t drive, char* buffer64) {
+  if (drive != 0 && drive != 3) return {0, host::dosfs::InvalidDrive};
+  std::string path;
+  for (const std::string& name : Drive.cwd_dos) {
+    if (!path.empty()) path += '\\';
+    path += name;
+  }
+  path.resize(std::min<size_t>(path.size(), 63));
+  std::memcpy(buffer64, path.c_str(), path.size() + 1);
+  return {0, 0};
+}
+
+Result ChangeDirectory(const char* path) {
+  std::string_view text = host::dosfs::WithoutTrailingSeparators(path ? path : "");
+  if (text.empty()) return {0, PathNotFound};
+  host::dosfs::Place place;
+  if (uint16_t error = host::dosfs::Locate(text, place)) return {0, error};
+  std::string name;
+  switch (host::dosname::NormalizeComponent(place.last, name)) {
+    case host::dosname::ComponentKind::Name: {
+      uint16_t error = 0;
+      const host::dosfs::Entry* e = host::dosfs::FindEntry(place, name, error);
+      if (!e || !e->directory) return {0, PathNotFound};
+      place.dos.push_back(name);
+      place.linux_names.push_back(e->linux_name);
+      break;
+    }
+    case host::dosname::ComponentKind::DotDot:
+      if (!place.dos.empty()) {
+        place.dos.pop_back();
+        place.linux_names.pop_back();
+      }
+      break;
+    case host::dosname::ComponentKind::Dot:
+      break;
+    default:
+      // "C:" or "\" alone: nothing after the drive or the root.
+      if (!place.last.empty()) return {0, PathNotFound};
+  }
+  Drive.cwd_dos = place.dos;
+  Drive.cwd_linux = place.linux_names;
+  return {0, 0};
+}
+
+}  // namespace pc::dos

@@ -1,0 +1,80 @@
+// DOS names over Linux names: 8.3 short names, their aliases, wildcard masks.
+//
+// The rules follow what DOSBox 0.74 shows for a mounted folder, so that a
+// fixture lists the same on both machines:
+// - A Linux name is upper-cased. It keeps its own name when that is a valid
+//   8.3 name (at most 8 characters before the first dot, at most 3 after it,
+//   no spaces) and no earlier entry of the directory already shows it.
+// - Otherwise it gets an alias: spaces dropped, leading dots dropped when the
+//   part after the first dot is longer than 3, the first characters of the
+//   name, '~', a number, and the first 3 characters after the last dot.
+//   Aliases are numbered in the order the directory is read; one number
+//   sequence serves every alias that starts with the same characters,
+//   whatever the extension.
+// - A mask is split at its dot into 8 name and 3 extension characters; '*'
+//   fills the rest of its part with '?', which matches any character or
+//   none. A mask without a dot matches only names without an extension.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace host::dosname {
+
+// A mask as the search compares it: 8 name and 3 extension characters,
+// blank-padded, '?' for "any".
+struct Pattern {
+  char chars[11];
+};
+
+// False for a mask that DOS rejects (error 2): empty, or more than one dot.
+bool ParseMask(std::string_view mask, Pattern& pattern);
+
+// Does the short name (upper case, as listed) match? The name is split at
+// its last dot.
+bool Matches(const Pattern& pattern, std::string_view short_name);
+
+// One path component as a program writes it, made into the short name it
+// names: upper case, spaces dropped, the name cut to 8 characters and the
+// extension to 3 (as DOS does: "LONGNAME1.TEXT" names LONGNAME.TEX).
+enum class ComponentKind : uint8_t {
+  Name,      // `out` holds the short name
+  Dot,       // "."
+  DotDot,    // ".."
+  Wildcard,  // holds '*' or '?'
+  Invalid,   // empty, or more than one dot
+};
+ComponentKind NormalizeComponent(std::string_view component, std::string& out);
+
+// Gives the entries of one directory their short names, in the order the
+// directory is read. Add returns the short name of the next Linux name.
+class ShortNames {
+ public:
+  std::string Add(std::string_view linux_name);
+  bool Has(const std::string& short_name) const {
+    return shown_.count(short_name) != 0;
+  }
+
+ private:
+  struct Alias {
+    uint32_t number;
+    uint8_t number_chars;  // '~' and the digits
+    std::string short_name;
+  };
+  uint32_t NextNumber(const std::string& base) const;
+
+  std::unordered_set<std::string> shown_;
+  // Aliases by the characters before their '~'; the highest number for
+  // each length of "~N" answers most look-ups without a scan.
+  struct Group {
+    uint32_t highest_by_chars[9] = {};
+    std::vector<Alias> all;
+  };
+  std::unordered_map<std::string, Group> aliases_;
+};
+
+}  // namespace host::dosname

@@ -1,0 +1,42 @@
+// What shows the virtual PC to a person (or to a test): screen, keys, beep.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace host {
+
+// The machine calls these from its waits (host::Idle) and from the BIOS.
+// Implementations read the screen from host::Memory() and the DAC, and put
+// keys into the BIOS ring with host::PushKey / host::BreakKey.
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  // Show the screen if a frame is due (at most ~60 per second); `force`
+  // shows it now (mode changes, the end of the run).
+  virtual void Present(bool force) = 0;
+  // Deliver the keys the person typed since the last call.
+  virtual void PollInput() = 0;
+  // The PC speaker was switched on.
+  virtual void Beep() = 0;
+  // Restore whatever the front end changed (terminal modes, windows). Safe
+  // to call twice and from a signal handler's restore path.
+  virtual void Finish() = 0;
+
+  // The program asked the BIOS for a key (INT 16h 00h/01h/10h/11h) and the
+  // ring was empty. A scripted front end takes its next steps here.
+  virtual void KeyboardPolledEmpty() {}
+  // The program's standard output. Default: written to the Linux stdout.
+  virtual void StandardOutput(const char* bytes, size_t count);
+};
+
+// Shows nothing, types nothing.
+class NullFrontEnd : public FrontEnd {
+ public:
+  void Present(bool) override {}
+  void PollInput() override {}
+  void Beep() override {}
+  void Finish() override {}
+};
+
+}  // namespace host

@@ -1,0 +1,310 @@
+// Scripted runs: script parsing, the steps at keyboard polls, snapshots.
+#include "platform/host/headless_front_end.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/host/machine.h"
+
+namespace host {
+namespace {
+
+struct NamedKey {
+  const char* name;
+  uint16_t code;
+};
+
+constexpr NamedKey NamedKeys[] = {
+    {"Esc", 0x011B},    {"Enter", 0x1C0D},  {"Up", 0x4800},     {"Down", 0x5000},
+    {"Left", 0x4B00},   {"Right", 0x4D00},  {"Home", 0x4700},   {"End", 0x4F00},
+    {"PgUp", 0x4900},   {"PgDn", 0x5100},   {"Insert", 0x5200}, {"Delete", 0x5300},
+    {"Backspace", 0x0E08}, {"Tab", 0x0F09}, {"F1", 0x3B00},     {"F2", 0x3C00},
+    {"F3", 0x3D00},     {"F4", 0x3E00},     {"F5", 0x3F00},     {"F6", 0x4000},
+    {"F7", 0x4100},     {"F8", 0x4200},     {"F9", 0x4300},     {"F10", 0x4400},
+};
+
+// Scan codes of the US keyboard for the printable characters 20h-7Eh.
+constexpr uint8_t ScanCodes[95] = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //  !"#$%&'
+    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ()*+,-./
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 01234567
+    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 89:;<=>?
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // @ABCDEFG
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // HIJKLMNO
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // PQRSTUVW
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // XYZ[\]^_
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // `abcdefg
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // hijklmno
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // pqrstuvw
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // xyz{|}~
+};
+
+std::string Trim(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+// A comment begins at a '#' that is not the character of a quoted key.
+std::string StripComment(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'' && i + 2 < text.size() && text[i + 2] == '\'') {
+      i += 2;
+      continue;
+    }
+    if (text[i] == '#') return text.substr(0, i);
+  }
+  return text;
+}
+
+bool ValidSnapName(const std::string& name) {
+  if (name.empty() || name.size() > 8) return false;
+  for (char c : name) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+bool ParseNumber(const std::string& text, uint32_t& value) {
+  if (text.empty() || text.size() > 9) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t written = ::write(fd, bytes, count);
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Written under a temporary name and renamed, so a result file is whole or
+// absent.
+bool WriteFileAtomically(const std::string& path, const uint8_t* bytes, size_t count) {
+  std::string temporary = path + ".part";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes, count);
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+void Put16(std::vector<uint8_t>& out, uint16_t value) {
+  out.push_back(static_cast<uint8_t>(value));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+}  // namespace
+
+uint16_t KeyCodeOfCharacter(char character) {
+  auto c = static_cast<unsigned char>(character);
+  uint8_t scan = c >= 0x20 && c <= 0x7E ? ScanCodes[c - 0x20] : 0;
+  return static_cast<uint16_t>(scan << 8 | c);
+}
+
+bool ParseKeyName(const std::string& name, uint16_t& code) {
+  for (const NamedKey& key : NamedKeys) {
+    if (name == key.name) {
+      code = key.code;
+      return true;
+    }
+  }
+  if (name.size() == 3 && name[0] == '\'' && name[2] == '\'' && name[1] >= 0x20 &&
+      name[1] <= 0x7E) {
+    code = KeyCodeOfCharacter(name[1]);
+    return true;
+  }
+  if (name.size() >= 3 && name.size() <= 6 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
+    uint32_t value = 0;
+    for (size_t i = 2; i < name.size(); ++i) {
+      char c = name[i];
+      uint32_t digit;
+      if (c >= '0' && c <= '9') digit = static_cast<uint32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f') digit = static_cast<uint32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') digit = static_cast<uint32_t>(c - 'A' + 10);
+      else return false;
+      value = value * 16 + digit;
+    }
+    code = static_cast<uint16_t>(value);
+    return true;
+  }
+  return false;
+}
+
+bool ParseScript(const std::string& text, Script& script, std::string& error) {
+  script.clear();
+  size_t start = 0;
+  for (int line_number = 1; start <= text.size(); ++line_number) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed[0] == '#') {
+      if (end == text.size()) break;
+      continue;
+    }
+    size_t space = trimmed.find_first_of(" \t");
+    std::string word = trimmed.substr(0, space);
+    std::string rest = space == std::string::npos ? "" : trimmed.substr(space + 1);
+    auto fail = [&](const char* what) {
+      error = "line " + std::to_string(line_number) + ": " + what + ": " + trimmed;
+      return false;
+    };
+    ScriptStep step{};
+    if (word == "text") {
+      // The string is the rest of the line as written, one blank after the word.
+      std::string raw = line.substr(line.find("text") + 4);
+      if (!raw.empty() && (raw[0] == ' ' || raw[0] == '\t')) raw.erase(0, 1);
+      if (raw.empty()) return fail("text needs characters");
+      step.kind = ScriptStep::Kind::Text;
+      step.argument = raw;
+      script.push_back(step);
+      if (end == text.size()) break;
+      continue;
+    }
+    std::string argument = Trim(StripComment(rest));
+    if (word == "snap") {
+      if (!ValidSnapName(argument)) return fail("snapshot names are 1-8 of A-Z and 0-9");
+      step.kind = ScriptStep::Kind::Snap;
+      step.argument = argument;
+    } else if (word == "key") {
+      if (!ParseKeyName(argument, step.code)) return fail("unknown key");
+      step.kind = ScriptStep::Kind::Key;
+    } else if (word == "break") {
+      if (!argument.empty()) return fail("break takes nothing");
+      step.kind = ScriptStep::Kind::Break;
+    } else if (word == "polls") {
+      if (!ParseNumber(argument, step.count)) return fail("polls needs a count");
+      step.kind = ScriptStep::Kind::Polls;
+    } else {
+      return fail("unknown step");
+    }
+    script.push_back(step);
+    if (end == text.size()) break;
+  }
+  return true;
+}
+
+std::vector<uint8_t> TakeSnapshot() {
+  uint8_t mode = BdaByte(bda::VideoMode);
+  bool graphics = mode == 0x13;
+  uint8_t columns = static_cast<uint8_t>(BdaWord(bda::Columns));
+  uint8_t rows = graphics ? 25 : static_cast<uint8_t>(BdaByte(bda::RowsMinus1) + 1);
+  uint16_t cursor = BdaWord(bda::CursorPositions);
+  uint16_t text_bytes = graphics ? 0 : static_cast<uint16_t>(rows * columns * 2);
+  std::vector<uint8_t> out = {'S', 'N', 'A', 'P', 1, mode, columns, rows,
+                              static_cast<uint8_t>(cursor), static_cast<uint8_t>(cursor >> 8)};
+  Put16(out, BdaWord(bda::CursorShape));
+  Put16(out, text_bytes);
+  Put16(out, static_cast<uint16_t>(0x0001 | (graphics ? 0x0002 : 0)));
+  const uint8_t* page = At(pc::FarPtr{static_cast<uint16_t>(mode == 7 ? 0xB000 : 0xB800), 0});
+  out.insert(out.end(), page, page + text_bytes);
+  // Read through the ports, as the program would, so an adapter without a
+  // DAC shows what its bus gives.
+  pc::Out8(pc::Port(0x3C7), 0);
+  for (int i = 0; i < 768; ++i) out.push_back(pc::In8(pc::Port(0x3C9)));
+  if (graphics) {
+    const uint8_t* frame = At(pc::FarPtr{0xA000, 0});
+    out.insert(out.end(), frame, frame + 64000);
+  }
+  return out;
+}
+
+HeadlessFrontEnd::HeadlessFrontEnd(Script script, std::string out_folder, double timeout_s)
+    : script_(std::move(script)), out_folder_(std::move(out_folder)) {
+  deadline_ = std::chrono::steady_clock::now() +
+              std::chrono::microseconds(static_cast<int64_t>(timeout_s * 1e6));
+  std::string path = out_folder_ + "/STDOUT.TXT";
+  stdout_fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (stdout_fd_ < 0) error_ = "cannot write " + path + ": " + std::strerror(errno);
+}
+
+HeadlessFrontEnd::~HeadlessFrontEnd() { Finish(); }
+
+void HeadlessFrontEnd::Finish() {
+  if (stdout_fd_ >= 0) {
+    ::close(stdout_fd_);
+    stdout_fd_ = -1;
+  }
+}
+
+void HeadlessFrontEnd::CheckTimeout() {
+  if (std::chrono::steady_clock::now() >= deadline_) EndRun(RunTimedOut);
+}
+
+void HeadlessFrontEnd::PollInput() { CheckTimeout(); }
+
+void HeadlessFrontEnd::StandardOutput(const char* bytes, size_t count) {
+  if (stdout_fd_ < 0) return;
+  if (!WriteAll(stdout_fd_, reinterpret_cast<const uint8_t*>(bytes), count)) {
+    error_ = "cannot write " + out_folder_ + "/STDOUT.TXT";
+  }
+}
+
+void HeadlessFrontEnd::WriteSnapshot(const std::string& name) {
+  std::vector<uint8_t> bytes = TakeSnapshot();
+  std::string path = out_folder_ + "/" + name + ".SNP";
+  if (!WriteFileAtomically(path, bytes.data(), bytes.size())) {
+    error_ = "cannot write " + path;
+  }
+}
+
+void HeadlessFrontEnd::KeyboardPolledEmpty() {
+  CheckTimeout();
+  if (pending_at_ < pending_text_.size()) {
+    PushKey(KeyCodeOfCharacter(pending_text_[pending_at_++]));
+    return;
+  }
+  if (polls_to_skip_ > 0) {
+    --polls_to_skip_;
+    return;
+  }
+  while (next_step_ < script_.size()) {
+    const ScriptStep& step = script_[next_step_++];
+    switch (step.kind) {
+      case ScriptStep::Kind::Snap:
+        WriteSnapshot(step.argument);
+        continue;  // more steps at the same poll
+      case ScriptStep::Kind::Key:
+        PushKey(step.code);
+        return;
+      case ScriptStep::Kind::Text:
+        pending_text_ = step.argument;
+        pending_at_ = 1;
+        PushKey(KeyCodeOfCharacter(pending_text_[0]));
+        return;
+      case ScriptStep::Kind::Break:
+        BreakKey();
+        return;
+      case ScriptStep::Kind::Polls:
+        if (step.count == 0) continue;
+        polls_to_skip_ = step.count - 1;  // this poll is the first of them
+        return;
+    }
+  }
+}
+
+bool WriteExitFile(const std::string& out_folder, int result) {
+  char text[16];
+  int length = result == RunTimedOut ? std::snprintf(text, sizeof text, "timeout\n")
+                                     : std::snprintf(text, sizeof text, "%d\n", result);
+  return WriteFileAtomically(out_folder + "/EXIT.TXT", reinterpret_cast<uint8_t*>(text),
+                             static_cast<size_t>(length));
+}
+
+}  // namespace host

@@ -1,0 +1,86 @@
+// The front end of scripted runs: no person, keys from a script given at the
+// program's keyboard polls, snapshots and standard output into a folder.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/front_end.h"
+
+namespace host {
+
+// One line of a script (a text file, one step per line, # starts a comment):
+//   snap NAME   write NAME.SNP (NAME: 1-8 of A-Z 0-9), go on at the same poll
+//   key K       one key; ends this poll's steps. K: Esc Enter Up Down Left
+//               Right Home End PgUp PgDn Insert Delete Backspace Tab F1..F10,
+//               a printable character as 'c', or a code as 0x011B
+//   text STRING the characters of STRING (the rest of the line), one a poll
+//   break       Ctrl-Break; ends this poll's steps
+//   polls N     N polls pass with nothing given (polls 0 passes none)
+// Steps are taken at keyboard polls (INT 16h 00h/01h/10h/11h) that find the
+// BIOS ring empty.
+struct ScriptStep {
+  enum class Kind : uint8_t { Snap, Key, Text, Break, Polls };
+  Kind kind;
+  uint16_t code = 0;     // Key
+  uint32_t count = 0;    // Polls
+  std::string argument;  // Snap: the name; Text: the characters
+};
+
+using Script = std::vector<ScriptStep>;
+
+// False with `error` naming the line and what is wrong.
+bool ParseScript(const std::string& text, Script& script, std::string& error);
+// A key as a script names it (see above).
+bool ParseKeyName(const std::string& name, uint16_t& code);
+// The BIOS code of a printable character typed on a US keyboard.
+uint16_t KeyCodeOfCharacter(char character);
+
+// A snapshot of the machine as it is now, in the common format:
+// "SNAP", u8 version 1, u8 mode (0040:0049), u8 columns (004A), u8 rows
+// (0084 + 1; 25 in mode 13h), u8 cursor column and row (0050), u16 cursor
+// shape (0060), u16 text bytes T, u16 flags (bit 0 DAC follows, bit 1 mode
+// 13h frame follows), T bytes of the text page (B000:0000 in mode 7, else
+// B800:0000), 768 DAC bytes read through 3C7h/3C9h, and in mode 13h the
+// 64000 bytes of A000:0000. Little-endian.
+std::vector<uint8_t> TakeSnapshot();
+
+class HeadlessFrontEnd : public FrontEnd {
+ public:
+  // Results go to `out_folder` (which must exist): NAME.SNP, STDOUT.TXT.
+  HeadlessFrontEnd(Script script, std::string out_folder, double timeout_s);
+  ~HeadlessFrontEnd() override;
+
+  void Present(bool) override {}
+  void PollInput() override;
+  void Beep() override {}
+  void Finish() override;
+  void KeyboardPolledEmpty() override;
+  void StandardOutput(const char* bytes, size_t count) override;
+
+  // False once writing a result failed; `Error` says which.
+  bool Ok() const { return error_.empty(); }
+  const std::string& Error() const { return error_; }
+  size_t StepsLeft() const { return script_.size() - next_step_; }
+
+ private:
+  void CheckTimeout();
+  void WriteSnapshot(const std::string& name);
+
+  Script script_;
+  size_t next_step_ = 0;
+  std::string pending_text_;  // characters of a text step still to give
+  size_t pending_at_ = 0;
+  uint32_t polls_to_skip_ = 0;
+  std::string out_folder_;
+  int stdout_fd_ = -1;
+  std::chrono::steady_clock::time_point deadline_;
+  std::string error_;
+};
+
+// EXIT.TXT: the exit code in decimal, or "timeout", and a newline.
+bool WriteExitFile(const std::string& out_folder, int result);
+
+}  // namespace host

@@ -1,0 +1,99 @@
+// Power-on of the whole machine, and the frame of a run: every way out of
+// the program (pc::Exit, DOS function 4Ch, the front end ending the run)
+// comes back to the RunInMachine that started it.
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/host/internal.h"
+#include "platform/terminate.h"
+
+namespace host {
+namespace {
+
+constexpr uint16_t EquipmentWord = 0x0010;
+constexpr uint16_t MemoryKb = 0x0013;
+
+struct RunState {
+  NullFrontEnd null_front_end;
+  FrontEnd* front_end = &null_front_end;
+  std::jmp_buf* landing = nullptr;
+  int result = 0;
+};
+
+RunState run;
+
+void DosEntry(pc::Regs& regs) { DosInterrupt(regs); }
+
+void Equipment(pc::Regs& regs) { regs.ax = BdaWord(EquipmentWord); }
+void MemorySize(pc::Regs& regs) { regs.ax = BdaWord(MemoryKb); }
+
+}  // namespace
+
+void FrontEnd::StandardOutput(const char* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t written = ::write(STDOUT_FILENO, bytes, count);
+    if (written <= 0) return;
+    bytes += written;
+    count -= static_cast<size_t>(written);
+  }
+}
+
+FrontEnd& CurrentFrontEnd() { return *run.front_end; }
+
+void WriteStandardOutput(const char* bytes, size_t count) {
+  run.front_end->StandardOutput(bytes, count);
+}
+
+void ResetMachine(const RunOptions& options) {
+  run.front_end = options.front_end ? options.front_end : &run.null_front_end;
+  ResetClock(options.clock);
+  ResetMemory();
+  ResetPorts();
+  ResetInterrupts();
+  ResetPic();
+  ResetTimer();
+  InstallBiosTimer();
+  ResetSpeaker();
+  ResetDac(options.adapter);
+  ResetVgaStatus(options.adapter);
+  ResetKeyboard();
+  // Equipment: 80x25 colour, or monochrome, initial video; one floppy.
+  SetBdaWord(EquipmentWord, options.adapter == Adapter::Mda ? 0x0031 : 0x0021);
+  SetBdaWord(MemoryKb, 640);
+  SetRomRoutine(0x11, Equipment);
+  SetRomRoutine(0x12, MemorySize);
+  SetRomRoutine(0x21, DosEntry);
+  ResetVideoBios(options.adapter);
+}
+
+int RunInMachine(void (*body)()) {
+  std::jmp_buf landing;
+  std::jmp_buf* outer = run.landing;
+  run.landing = &landing;
+  if (setjmp(landing) == 0) {
+    body();
+    pc::Exit(0);
+  }
+  run.landing = outer;
+  return run.result;
+}
+
+void EndRun(int result) {
+  if (!run.landing) {
+    std::fprintf(stderr, "virtual PC: the program ended (%d) outside a run\n", result);
+    std::abort();
+  }
+  run.result = result;
+  std::longjmp(*run.landing, 1);
+}
+
+}  // namespace host
+
+namespace platform {
+
+void TerminateProgram(uint8_t code) { host::EndRun(code); }
+
+}  // namespace platform

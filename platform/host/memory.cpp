@@ -1,0 +1,164 @@
+// Real-mode memory, the far-memory calls, and program objects seen by DMA.
+#include <cstring>
+
+#include "platform/host/internal.h"
+
+namespace host {
+namespace {
+
+struct MemoryState {
+  alignas(16) uint8_t bytes[MemoryBytes];
+  // Program objects mapped for DMA: the host address of each slot's start.
+  uintptr_t object_base[ObjectSlots];
+  uint32_t objects_mapped;
+};
+
+MemoryState memory;
+
+constexpr uint32_t TickLinear = (uint32_t{bda::Segment} << 4) + bda::TickCount;
+
+// Reading the BIOS tick is how a program waits for time to pass.
+void NoteRead(uint32_t linear, uint32_t bytes) {
+  if (linear < TickLinear + 4 && linear + bytes > TickLinear) {
+    Wait(TickReadCostUs);
+  }
+}
+
+// Offsets are 16-bit: a block that runs past FFFFh continues at offset 0 of
+// the same segment, so no access leaves the segment (or the array).
+template <typename Step>
+void ForEachRun(pc::FarPtr at, uint32_t bytes, Step step) {
+  uint32_t done = 0;
+  uint16_t offset = at.offset;
+  while (done < bytes) {
+    uint32_t run = 0x10000u - offset;
+    if (run > bytes - done) run = bytes - done;
+    step(pc::FarPtr{at.segment, offset}.Linear(), done, run);
+    done += run;
+    offset = static_cast<uint16_t>(offset + run);
+  }
+}
+
+}  // namespace
+
+uint8_t* Memory() { return memory.bytes; }
+
+void ResetMemory() {
+  std::memset(memory.bytes, 0, sizeof memory.bytes);
+  // Mapped objects stay: a program's objects keep their addresses.
+}
+
+uint8_t BdaByte(uint16_t offset) { return memory.bytes[0x400 + offset]; }
+uint16_t BdaWord(uint16_t offset) {
+  return static_cast<uint16_t>(memory.bytes[0x400 + offset] |
+                               memory.bytes[0x401 + offset] << 8);
+}
+void SetBdaByte(uint16_t offset, uint8_t value) {
+  memory.bytes[0x400 + offset] = value;
+}
+void SetBdaWord(uint16_t offset, uint16_t value) {
+  memory.bytes[0x400 + offset] = static_cast<uint8_t>(value);
+  memory.bytes[0x401 + offset] = static_cast<uint8_t>(value >> 8);
+}
+
+uint8_t* DmaView(uint32_t linear, uint32_t bytes) {
+  if (linear < MemoryBytes && bytes <= MemoryBytes - linear) {
+    return memory.bytes + linear;
+  }
+  if (linear < ObjectWindowBase) return nullptr;
+  uint32_t slot = (linear - ObjectWindowBase) / ObjectSlotBytes;
+  uint32_t offset = (linear - ObjectWindowBase) % ObjectSlotBytes;
+  if (slot >= memory.objects_mapped || bytes > ObjectSlotBytes - offset) {
+    return nullptr;
+  }
+  return reinterpret_cast<uint8_t*>(memory.object_base[slot] + offset);
+}
+
+}  // namespace host
+
+namespace pc {
+
+using host::memory;
+
+uint8_t Peek8(FarPtr at) {
+  host::NoteRead(at.Linear(), 1);
+  return memory.bytes[at.Linear()];
+}
+
+uint16_t Peek16(FarPtr at) {
+  host::NoteRead(at.Linear(), 2);
+  uint8_t low = memory.bytes[at.Linear()];
+  uint8_t high = memory.bytes[(at + 1).Linear()];
+  return static_cast<uint16_t>(low | high << 8);
+}
+
+void Poke8(FarPtr at, uint8_t value) { memory.bytes[at.Linear()] = value; }
+
+void Poke16(FarPtr at, uint16_t value) {
+  memory.bytes[at.Linear()] = static_cast<uint8_t>(value);
+  memory.bytes[(at + 1).Linear()] = static_cast<uint8_t>(value >> 8);
+}
+
+void CopyToFar(FarPtr to, const void* from, uint16_t bytes) {
+  const uint8_t* source = static_cast<const uint8_t*>(from);
+  host::ForEachRun(to, bytes, [&](uint32_t linear, uint32_t done, uint32_t run) {
+    std::memcpy(memory.bytes + linear, source + done, run);
+  });
+}
+
+void CopyFromFar(void* to, FarPtr from, uint16_t bytes) {
+  host::NoteRead(from.Linear(), bytes);
+  uint8_t* target = static_cast<uint8_t*>(to);
+  host::ForEachRun(from, bytes, [&](uint32_t linear, uint32_t done, uint32_t run) {
+    std::memcpy(target + done, memory.bytes + linear, run);
+  });
+}
+
+void MoveFar(FarPtr to, FarPtr from, uint16_t bytes) {
+  bool wraps = to.offset + uint32_t{bytes} > 0x10000u ||
+               from.offset + uint32_t{bytes} > 0x10000u;
+  if (!wraps) {
+    std::memmove(memory.bytes + to.Linear(), memory.bytes + from.Linear(), bytes);
+    return;
+  }
+  // Rare: either block wraps within its segment. Go byte by byte in the
+  // direction that keeps an overlapping source intact.
+  if (to.Linear() <= from.Linear()) {
+    for (uint32_t i = 0; i < bytes; ++i) {
+      uint16_t step = static_cast<uint16_t>(i);
+      memory.bytes[(to + step).Linear()] = memory.bytes[(from + step).Linear()];
+    }
+  } else {
+    for (uint32_t i = bytes; i-- > 0;) {
+      uint16_t step = static_cast<uint16_t>(i);
+      memory.bytes[(to + step).Linear()] = memory.bytes[(from + step).Linear()];
+    }
+  }
+}
+
+void Fill16Far(FarPtr to, uint16_t value, uint16_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    Poke16(to + static_cast<uint16_t>(2 * i), value);
+  }
+}
+
+uint32_t LinearAddress(const volatile void* object) {
+  uintptr_t at = reinterpret_cast<uintptr_t>(object);
+  uintptr_t array = reinterpret_cast<uintptr_t>(memory.bytes);
+  if (at >= array && at < array + host::MemoryBytes) {
+    return static_cast<uint32_t>(at - array);
+  }
+  for (uint32_t slot = 0; slot < memory.objects_mapped; ++slot) {
+    uintptr_t base = memory.object_base[slot];
+    if (at >= base && at - base < host::ObjectSlotBytes) {
+      return host::ObjectWindowBase + slot * host::ObjectSlotBytes +
+             static_cast<uint32_t>(at - base);
+    }
+  }
+  if (memory.objects_mapped == host::ObjectSlots) return 0;
+  uint32_t slot = memory.objects_mapped++;
+  memory.object_base[slot] = at;
+  return host::ObjectWindowBase + slot * host::ObjectSlotBytes;
+}
+
+}  // namespace pc

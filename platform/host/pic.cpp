@@ -1,0 +1,153 @@
+// The two 8259 interrupt controllers: master at 20h/21h, slave at A0h/A1h
+// on the master's line 2. Requests are edge-triggered; line 0 has the
+// highest priority; a request waits while one of equal or higher priority
+// is in service.
+#include "platform/host/internal.h"
+
+namespace host {
+namespace {
+
+constexpr uint16_t MasterCommand = 0x20;
+constexpr uint16_t SlaveCommand = 0xA0;
+constexpr uint8_t CascadeLine = 2;
+
+struct Controller {
+  uint8_t request = 0;      // IRR
+  uint8_t in_service = 0;   // ISR
+  uint8_t mask = 0;         // IMR
+  uint8_t vector_base = 0;
+  uint8_t init_step = 0;    // 0: working; 2-4: the next ICW expected
+  bool expect_icw4 = false;
+  bool read_in_service = false;  // OCW3 chooses what a command-port read gives
+
+  // The lowest line that is requested, unmasked and not blocked by one in
+  // service at equal or higher priority; 8 if none. `extra` adds requests
+  // (the slave's output on the master's cascade line).
+  uint8_t Pending(uint8_t extra) const {
+    uint8_t ready = static_cast<uint8_t>((request | extra) & ~mask);
+    for (uint8_t line = 0; line < 8; ++line) {
+      if (in_service & (1u << line)) return 8;
+      if (ready & (1u << line)) return line;
+    }
+    return 8;
+  }
+
+  void EndOfInterrupt() {  // non-specific: the highest-priority one in service
+    for (uint8_t line = 0; line < 8; ++line) {
+      if (in_service & (1u << line)) {
+        in_service = static_cast<uint8_t>(in_service & ~(1u << line));
+        return;
+      }
+    }
+  }
+};
+
+class Pic : public PortDevice {
+ public:
+  Controller master;
+  Controller slave;
+
+  uint8_t In8(uint16_t port) override {
+    Controller& c = port & 0x80 ? slave : master;
+    if (port & 1) return c.mask;
+    return c.read_in_service ? c.in_service : c.request;
+  }
+
+  void Out8(uint16_t port, uint8_t value) override {
+    Controller& c = port & 0x80 ? slave : master;
+    if ((port & 1) == 0) {
+      Command(c, value);
+    } else {
+      Data(c, value);
+    }
+    DeliverInterrupts();  // an EOI or an unmask may let a request through
+  }
+
+ private:
+  static void Command(Controller& c, uint8_t value) {
+    if (value & 0x10) {  // ICW1: start of initialisation
+      c.init_step = 2;
+      c.expect_icw4 = value & 0x01;
+      c.mask = 0;
+      c.in_service = 0;
+      c.request = 0;
+      return;
+    }
+    if (value & 0x08) {  // OCW3
+      if (value & 0x02) c.read_in_service = value & 0x01;
+      return;
+    }
+    // OCW2
+    uint8_t kind = value & 0xE0;
+    if (kind == 0x20) c.EndOfInterrupt();  // non-specific EOI
+    if (kind == 0x60) c.in_service = static_cast<uint8_t>(c.in_service & ~(1u << (value & 7)));
+  }
+
+  static void Data(Controller& c, uint8_t value) {
+    switch (c.init_step) {
+      case 2:  // ICW2: vector base
+        c.vector_base = value & 0xF8;
+        c.init_step = 3;
+        return;
+      case 3:  // ICW3: cascade wiring
+        c.init_step = c.expect_icw4 ? 4 : 0;
+        return;
+      case 4:  // ICW4: mode
+        c.init_step = 0;
+        return;
+      default:  // OCW1: the mask
+        c.mask = value;
+        return;
+    }
+  }
+};
+
+Pic pic;
+
+}  // namespace
+
+void ResetPic() {
+  pic.master = Controller{};
+  pic.slave = Controller{};
+  pic.master.vector_base = 0x08;
+  pic.slave.vector_base = 0x70;
+  // As the BIOS leaves them: timer, keyboard, cascade and floppy enabled.
+  pic.master.mask = 0xB8;
+  pic.slave.mask = 0x9D;
+  AttachPorts(MasterCommand, 2, pic);
+  AttachPorts(SlaveCommand, 2, pic);
+}
+
+void RaiseIrq(uint8_t irq) {
+  if (irq < 8) {
+    pic.master.request = static_cast<uint8_t>(pic.master.request | 1u << irq);
+  } else if (irq < 16) {
+    pic.slave.request = static_cast<uint8_t>(pic.slave.request | 1u << (irq - 8));
+  }
+  DeliverInterrupts();
+}
+
+bool PicAcknowledge(uint8_t& vector) {
+  uint8_t slave_line = pic.slave.Pending(0);
+  uint8_t cascade = slave_line < 8 ? uint8_t{1u << CascadeLine} : uint8_t{0};
+  uint8_t line = pic.master.Pending(cascade);
+  if (line == 8) return false;
+  pic.master.in_service = static_cast<uint8_t>(pic.master.in_service | 1u << line);
+  pic.master.request = static_cast<uint8_t>(pic.master.request & ~(1u << line));
+  if (line == CascadeLine && slave_line < 8) {
+    pic.slave.in_service = static_cast<uint8_t>(pic.slave.in_service | 1u << slave_line);
+    pic.slave.request = static_cast<uint8_t>(pic.slave.request & ~(1u << slave_line));
+    vector = static_cast<uint8_t>(pic.slave.vector_base + slave_line);
+  } else {
+    vector = static_cast<uint8_t>(pic.master.vector_base + line);
+  }
+  return true;
+}
+
+void PicEndOfInterrupt(bool slave_too) {
+  if (slave_too) pic.slave.EndOfInterrupt();
+  pic.master.EndOfInterrupt();
+  DeliverInterrupts();
+}
+
+}  // namespace host

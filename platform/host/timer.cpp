@@ -1,0 +1,113 @@
+// The 8253/8254 timer's channel 0 (IRQ 0, 18.2 Hz as the BIOS sets it) on
+// ports 40h-43h; channel 2, the speaker's tone, keeps its count only.
+#include "platform/host/internal.h"
+
+namespace host {
+namespace {
+
+constexpr uint64_t InputHz = 1193182;
+constexpr uint16_t Channel0 = 0x40;
+constexpr uint16_t Control = 0x43;
+
+struct Channel {
+  uint16_t reload = 0;      // 0 counts 65536
+  uint8_t access = 3;       // 1 low byte, 2 high byte, 3 low then high
+  bool high_next = false;   // the low/high flip-flop
+  uint8_t low_written = 0;
+  bool latched = false;
+  uint16_t latch = 0;
+};
+
+class Timer : public PortDevice {
+ public:
+  Channel channels[3];
+  uint64_t period_start_ns = 0;  // where channel 0's count was last loaded
+  uint64_t periods = 0;          // periods ended since then
+
+  uint32_t Divisor() const { return channels[0].reload ? channels[0].reload : 0x10000u; }
+
+  uint64_t PeriodEndNs(uint64_t k) const {
+    return period_start_ns + k * Divisor() * 1'000'000'000ull / InputHz;
+  }
+
+  uint16_t Count() const {
+    uint64_t elapsed = (NowNs() - period_start_ns) * InputHz / 1'000'000'000ull;
+    return static_cast<uint16_t>(Divisor() - elapsed % Divisor());
+  }
+
+  uint8_t In8(uint16_t port) override {
+    if (port == Control) return 0xFF;
+    Channel& c = channels[port - Channel0];
+    Wait(StatusReadCostUs);  // reading the count is how programs time things
+    uint16_t value = c.latched ? c.latch : (port == Channel0 ? Count() : c.reload);
+    bool high = c.access == 2;
+    if (c.access == 3) {
+      high = c.high_next;
+      c.high_next = !c.high_next;
+    }
+    if (c.access != 3 || high) c.latched = false;
+    return static_cast<uint8_t>(high ? value >> 8 : value);
+  }
+
+  void Out8(uint16_t port, uint8_t value) override {
+    if (port == Control) {
+      uint8_t channel = value >> 6;
+      if (channel == 3) return;  // read-back: not modelled
+      Channel& c = channels[channel];
+      uint8_t access = (value >> 4) & 3;
+      if (access == 0) {  // counter latch
+        c.latched = true;
+        c.latch = channel == 0 ? Count() : c.reload;
+        return;
+      }
+      c.access = access;
+      c.high_next = false;
+      return;
+    }
+    uint8_t channel = static_cast<uint8_t>(port - Channel0);
+    Channel& c = channels[channel];
+    bool done = true;
+    if (c.access == 1) {
+      c.reload = value;
+    } else if (c.access == 2) {
+      c.reload = static_cast<uint16_t>(value << 8);
+    } else if (!c.high_next) {
+      c.low_written = value;
+      c.high_next = true;
+      done = false;
+    } else {
+      c.reload = static_cast<uint16_t>(c.low_written | value << 8);
+      c.high_next = false;
+    }
+    if (done && channel == 0) {
+      period_start_ns = NowNs();
+      periods = 0;
+    }
+  }
+};
+
+Timer timer;
+
+}  // namespace
+
+void ResetTimer() {
+  timer = Timer{};
+  AttachPorts(Channel0, 4, timer);
+}
+
+void TimerAdvance(uint64_t now_ns) {
+  // A stalled wall clock (a debugger, a suspended terminal) must not bring
+  // a flood of ticks: the 8259 would merge them anyway.
+  if (now_ns > timer.PeriodEndNs(timer.periods + 64)) {
+    timer.period_start_ns = now_ns;
+    timer.periods = 0;
+    RaiseIrq(0);
+    return;
+  }
+  while (now_ns >= timer.PeriodEndNs(timer.periods + 1)) {
+    ++timer.periods;
+    RaiseIrq(0);
+  }
+}
+
+}  // namespace host

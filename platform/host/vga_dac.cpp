@@ -1,0 +1,173 @@
+// The VGA DAC: 256 entries of 6-bit red, green and blue behind 3C7h-3C9h.
+//
+// Writing 3C8h sets the write index, writing 3C7h the read index; 3C9h then
+// takes or gives red, green, blue in turn, and after blue the index moves
+// on to the next entry. One component counter serves both directions and
+// restarts when either index is set. The two indexes stay one apart, as
+// the hardware's single address register makes them: reading 3C8h after
+// setting read index n gives n+1. 3C7h reads back 3 in read mode, 0 in
+// write mode. Entries hold 6 bits; the top two bits of a write are lost.
+#include <cstring>
+
+#include "platform/host/internal.h"
+
+namespace host {
+namespace {
+
+constexpr uint16_t PelMask = 0x3C6;
+constexpr uint16_t ReadIndex = 0x3C7;
+constexpr uint16_t WriteIndex = 0x3C8;
+constexpr uint16_t Data = 0x3C9;
+
+enum class DacMode : uint8_t { Write, Read };
+
+class Dac : public PortDevice {
+ public:
+  uint8_t entries[768];
+  uint8_t read_index = 0;
+  uint8_t write_index = 0;
+  uint8_t component = 0;  // 0 red, 1 green, 2 blue
+  uint8_t pending[3] = {};
+  uint8_t pel_mask = 0xFF;
+  DacMode mode = DacMode::Write;
+
+  uint8_t In8(uint16_t port) override {
+    switch (port) {
+      case PelMask:
+        return pel_mask;
+      case ReadIndex:
+        return mode == DacMode::Read ? 0x03 : 0x00;
+      case WriteIndex:
+        return write_index;
+      case Data: {
+        uint8_t value = entries[read_index * 3 + component];
+        if (++component == 3) {
+          component = 0;
+          ++read_index;
+          write_index = static_cast<uint8_t>(read_index + 1);
+        }
+        return value;
+      }
+      default:
+        return 0xFF;
+    }
+  }
+
+  void Out8(uint16_t port, uint8_t value) override {
+    switch (port) {
+      case PelMask:
+        pel_mask = value;
+        return;
+      case ReadIndex:
+        read_index = value;
+        write_index = static_cast<uint8_t>(value + 1);
+        component = 0;
+        mode = DacMode::Read;
+        return;
+      case WriteIndex:
+        write_index = value;
+        read_index = static_cast<uint8_t>(value - 1);
+        component = 0;
+        mode = DacMode::Write;
+        return;
+      case Data:
+        pending[component] = value & 0x3F;
+        if (++component == 3) {
+          component = 0;
+          std::memcpy(&entries[write_index * 3], pending, 3);
+          read_index = write_index;
+          ++write_index;
+        }
+        return;
+      default:
+        return;
+    }
+  }
+};
+
+Dac dac;
+
+// The 64 colours of the EGA palette: index bits 5-0 are r g b R G B, the
+// capitals worth 2Ah and the small ones 15h.
+void EgaColour(uint8_t i, uint8_t out[3]) {
+  out[0] = static_cast<uint8_t>((i & 0x04 ? 0x2A : 0) + (i & 0x20 ? 0x15 : 0));
+  out[1] = static_cast<uint8_t>((i & 0x02 ? 0x2A : 0) + (i & 0x10 ? 0x15 : 0));
+  out[2] = static_cast<uint8_t>((i & 0x01 ? 0x2A : 0) + (i & 0x08 ? 0x15 : 0));
+}
+
+// The VGA BIOS's 256-colour palette: the 16 CGA colours, 16 greys, then
+// 9 rings of 24 hues (3 intensities times 3 saturations), then black.
+void Mode13Palette(uint8_t* out) {
+  static constexpr uint8_t Cga[16][3] = {
+      {0x00, 0x00, 0x00}, {0x00, 0x00, 0x2A}, {0x00, 0x2A, 0x00}, {0x00, 0x2A, 0x2A},
+      {0x2A, 0x00, 0x00}, {0x2A, 0x00, 0x2A}, {0x2A, 0x15, 0x00}, {0x2A, 0x2A, 0x2A},
+      {0x15, 0x15, 0x15}, {0x15, 0x15, 0x3F}, {0x15, 0x3F, 0x15}, {0x15, 0x3F, 0x3F},
+      {0x3F, 0x15, 0x15}, {0x3F, 0x15, 0x3F}, {0x3F, 0x3F, 0x15}, {0x3F, 0x3F, 0x3F}};
+  static constexpr uint8_t Greys[16] = {0, 5, 8, 11, 14, 17, 20, 24,
+                                        28, 32, 36, 40, 45, 50, 56, 63};
+  // Per ring: the five levels from the darkest component to the brightest.
+  static constexpr uint8_t Levels[9][5] = {
+      {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+      {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+      {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+  // The hue wheel as level numbers of red, green, blue: blue, magenta, red,
+  // yellow, green, cyan and back.
+  static constexpr uint8_t Wheel[24][3] = {
+      {0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {4, 0, 4}, {4, 0, 3},
+      {4, 0, 2}, {4, 0, 1}, {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0},
+      {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0}, {0, 4, 0}, {0, 4, 1},
+      {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4}};
+  std::memset(out, 0, 768);
+  std::memcpy(out, Cga, sizeof Cga);
+  for (int i = 0; i < 16; ++i) std::memset(out + (16 + i) * 3, Greys[i], 3);
+  for (int ring = 0; ring < 9; ++ring) {
+    for (int hue = 0; hue < 24; ++hue) {
+      uint8_t* entry = out + (32 + ring * 24 + hue) * 3;
+      for (int c = 0; c < 3; ++c) entry[c] = Levels[ring][Wheel[hue][c]];
+    }
+  }
+}
+
+}  // namespace
+
+void ResetDac(Adapter adapter) {
+  dac = Dac{};
+  std::memset(dac.entries, 0, sizeof dac.entries);
+  DacLoadDefaults(adapter == Adapter::Mda ? 0x07 : 0x03);
+  // Only a VGA has the DAC on the bus; the others' colours are fixed, which
+  // the entries still describe for the front ends.
+  if (adapter == Adapter::Vga) AttachPorts(PelMask, 4, dac);
+}
+
+// A text mode loads the first 64 entries only; the rest keep what they held.
+void DacLoadDefaults(uint8_t mode) {
+  if (mode == 0x13) {
+    Mode13Palette(dac.entries);
+    return;
+  }
+  for (uint8_t i = 0; i < 64; ++i) {
+    uint8_t* entry = &dac.entries[i * 3];
+    if (mode == 0x07) {  // monochrome: video bit 3, intensity bit 4
+      uint8_t level = static_cast<uint8_t>((i & 0x08 ? 0x2A : 0) + (i & 0x10 ? 0x15 : 0));
+      std::memset(entry, level, 3);
+    } else {
+      EgaColour(i, entry);
+    }
+  }
+}
+
+void DacSet(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+  dac.entries[index * 3] = red & 0x3F;
+  dac.entries[index * 3 + 1] = green & 0x3F;
+  dac.entries[index * 3 + 2] = blue & 0x3F;
+}
+
+void DacGet(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
+  red = dac.entries[index * 3];
+  green = dac.entries[index * 3 + 1];
+  blue = dac.entries[index * 3 + 2];
+}
+
+const uint8_t* DacEntries() { return dac.entries; }
+
+}  // namespace host

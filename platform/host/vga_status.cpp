@@ -1,0 +1,70 @@
+// Input status register 1 (3DAh colour, 3BAh monochrome): bit 3 is the
+// vertical retrace, bit 0 is set while the beam is outside the displayed
+// area (horizontal or vertical blanking). Both follow the machine clock
+// through the adapter's frame timing.
+#include "platform/host/internal.h"
+
+namespace host {
+namespace {
+
+constexpr uint16_t ColourStatus = 0x3DA;
+constexpr uint16_t MonoStatus = 0x3BA;
+
+// One frame: `lines` scan lines, of which `displayed` show the picture; the
+// vertical retrace pulse covers `retrace_lines` from `retrace_start`; the
+// picture fills `display_percent` of each line.
+struct FrameTiming {
+  uint32_t frame_hz;
+  uint32_t lines;
+  uint32_t displayed;
+  uint32_t retrace_start;
+  uint32_t retrace_lines;
+  uint32_t display_percent;
+};
+
+// VGA 400-line modes (text and mode 13h): 449 lines at 70 Hz, retrace at
+// lines 412-413, 640 of 800 pixel clocks displayed.
+constexpr FrameTiming VgaTiming{70, 449, 400, 412, 2, 80};
+constexpr FrameTiming EgaTiming{60, 366, 350, 350, 2, 80};
+constexpr FrameTiming CgaTiming{60, 262, 200, 224, 16, 78};
+constexpr FrameTiming MdaTiming{50, 370, 350, 354, 16, 82};
+
+class VgaStatus : public PortDevice {
+ public:
+  FrameTiming timing = VgaTiming;
+
+  uint8_t In8(uint16_t) override {
+    Wait(StatusReadCostUs);
+    return Status(NowNs());
+  }
+  void Out8(uint16_t, uint8_t) override {}  // feature control: nothing here
+
+  uint8_t Status(uint64_t now_ns) const {
+    // Position in the frame in units of 1/1e9 frame, then line and column.
+    uint64_t phase = (now_ns * timing.frame_hz) % 1'000'000'000ull;
+    uint64_t line_phase = phase * timing.lines;
+    uint64_t line = line_phase / 1'000'000'000ull;
+    uint64_t in_line_percent = (line_phase % 1'000'000'000ull) / 10'000'000ull;
+    bool retrace = line >= timing.retrace_start &&
+                   line < timing.retrace_start + timing.retrace_lines;
+    bool blank = line >= timing.displayed || in_line_percent >= timing.display_percent;
+    return static_cast<uint8_t>((retrace ? 0x08 : 0) | (blank ? 0x01 : 0));
+  }
+};
+
+VgaStatus status;
+
+}  // namespace
+
+void ResetVgaStatus(Adapter adapter) {
+  switch (adapter) {
+    case Adapter::Vga: status.timing = VgaTiming; break;
+    case Adapter::Ega: status.timing = EgaTiming; break;
+    case Adapter::Cga: status.timing = CgaTiming; break;
+    case Adapter::Mda: status.timing = MdaTiming; break;
+  }
+  if (adapter != Adapter::Mda) AttachPorts(ColourStatus, 1, status);
+  if (adapter != Adapter::Cga) AttachPorts(MonoStatus, 1, status);
+}
+
+}  // namespace host

@@ -1,0 +1,42 @@
+// Runs a module through our replayer and through libxmp, tick by tick,
+// recording the state after each tick and the output samples.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace replayer_test {
+
+constexpr uint16_t MixRate_hz = 22000;
+
+struct ChannelTick {
+  int period;  // as heard
+  int volume;  // as heard, 0-64
+  int sample;  // 0-based, -1 before the first
+};
+
+struct TickState {
+  int position, row, tick, speed, tempo;
+  ChannelTick channels[4];
+};
+
+struct Run {
+  bool loaded = false;
+  std::vector<TickState> ticks;
+  std::vector<uint8_t> audio;  // unsigned 8-bit mono at MixRate_hz
+};
+
+Run RunOurs(const std::vector<uint8_t>& module, int ticks);
+Run RunLibxmp(const std::vector<uint8_t>& module, int ticks);
+
+// The correlation of the two outputs' loudness envelopes (RMS of 20 ms
+// blocks), over the blocks both have.
+double EnvelopeCorrelation(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+
+// Cents between two periods (positive: a is higher in pitch).
+double Cents(int period_a, int period_b);
+
+std::string Describe(const TickState& t);
+
+}  // namespace replayer_test

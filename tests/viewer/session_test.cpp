@@ -1,0 +1,269 @@
+// Whole viewer sessions on the virtual PC: the menu, the list and its
+// scrolling, and showing files, from scripts of keys.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/viewer/session.h"
+
+namespace viewer_test {
+namespace {
+
+const std::string kFixtures = VIEWER_FIXTURES;
+const std::string kSessions = VIEWER_SESSIONS;
+
+Session Run(const std::string& fixture, const std::string& script) {
+  return RunSession(kFixtures + "/" + fixture, kSessions + "/" + script + ".script");
+}
+
+constexpr int kFirstRow = 17, kLastRow = 21;
+constexpr uint8_t kHighlight = 0x01, kListColour = 0x0F, kField = 0x7E;
+
+std::string Trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string NameAt(const Snapshot& s, int row) { return Trim(s.Text(6, row, 12)); }
+
+std::vector<std::string> Names(const Snapshot& s) {
+  std::vector<std::string> names;
+  for (int row = kFirstRow; row <= kLastRow; ++row) names.push_back(NameAt(s, row));
+  return names;
+}
+
+int HighlightRow(const Snapshot& s) {
+  int found = 0;
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    if (s.Attr(6, row) == kHighlight && !NameAt(s, row).empty()) found = found ? -1 : row;
+  }
+  return found;
+}
+
+void ExpectMenu(const Snapshot& s, const char* what) {
+  EXPECT_EQ(s.mode, 3) << what;
+  EXPECT_EQ(s.rows, 25) << what;
+  EXPECT_EQ(s.Text(39, 23, 5), "*.ANS") << what;
+  EXPECT_EQ(s.Attr(39, 23), kField) << what;
+  EXPECT_EQ(s.Text(11, 23, 3), "C:\\") << what;
+  EXPECT_EQ(s.cursor_shape, 0x2000) << what << ": the cursor is hidden in the menu";
+}
+
+TEST(Menu, DownAndUpScrollSevenEntries) {
+  const Session session = Run("list7", "menu7");
+  EXPECT_EQ(session.exit, "0");
+  const Snapshot& start = session.Snap("START");
+  const Snapshot& end = session.Snap("END");
+  const Snapshot& up = session.Snap("UP");
+  ExpectMenu(start, "start");
+  EXPECT_EQ(start.Text(54, 23, 4), "Fast");
+  EXPECT_EQ(start.Text(75, 23, 5), "80x25");
+
+  const std::vector<std::string> first = Names(start), last = Names(end);
+  EXPECT_EQ(HighlightRow(start), 17);
+  EXPECT_EQ(start.Attr(6, 18), kListColour);
+  // Ten Downs: entry 7 on row 21, rows show entries 3 to 7.
+  EXPECT_EQ(HighlightRow(end), 21);
+  EXPECT_EQ(last[0], first[2]);
+  EXPECT_EQ(last[1], first[3]);
+  EXPECT_EQ(last[2], first[4]);
+  // Five Ups: entry 2 on row 17, TopOffset 1.
+  EXPECT_EQ(HighlightRow(up), 17);
+  EXPECT_EQ(NameAt(up, 17), first[1]);
+  EXPECT_EQ(NameAt(up, 21), last[3]);
+  EXPECT_EQ(HighlightRow(session.Snap("TYPEDP")), 18);
+
+  // All seven entries, with their sizes and the catalogue's descriptions.
+  std::set<std::string> seen(first.begin(), first.end());
+  seen.insert(last.begin(), last.end());
+  EXPECT_EQ(seen, (std::set<std::string>{"KOLVA.ANS", "VIEWLOGO.ANS", "DUSKPORT.ANS", "IRONLOTS.ANS",
+                                         "GLASSEYE.ANS", "UNKNOWN.ANS", "GREETS.ANS"}));
+  for (const Snapshot* s : {&start, &end}) {
+    for (int row = kFirstRow; row <= kLastRow; ++row) {
+      const std::string name = NameAt(*s, row);
+      const std::string size = s->Text(25, row, 15), description = s->Text(48, row, 28);
+      if (name == "VIEWLOGO.ANS") {
+        EXPECT_EQ(size, "1234      bytes");
+        EXPECT_EQ(description, "Viewer Logo        by Vexmor");
+      }
+      if (name == "DUSKPORT.ANS") EXPECT_EQ(size, "10        bytes");
+      if (name == "UNKNOWN.ANS") EXPECT_EQ(description, std::string(28, ' '));
+      if (name == "GREETS.ANS") EXPECT_EQ(description, "Greetings         by Mothrel");
+    }
+  }
+}
+
+TEST(Menu, ThreeEntriesStopAtRow19) {
+  const Session session = Run("three", "three");
+  EXPECT_EQ(session.exit, "0");
+  const Snapshot& end = session.Snap("END");
+  EXPECT_EQ(HighlightRow(end), 19);
+  EXPECT_EQ(NameAt(end, 20), "");
+  EXPECT_EQ(NameAt(end, 21), "");
+  EXPECT_EQ(end.Text(25, 20, 15), std::string(15, ' '));
+}
+
+TEST(Menu, NoMatchLeavesAnEmptyWindow) {
+  const Session session = Run("nomatch", "nomatch");
+  EXPECT_EQ(session.exit, "0");
+  for (const char* name : {"START", "AFTER"}) {
+    const Snapshot& s = session.Snap(name);
+    ExpectMenu(s, name);
+    for (int row = kFirstRow; row <= kLastRow; ++row) {
+      EXPECT_EQ(Trim(s.Text(6, row, 70)), "") << name << " row " << row;
+    }
+  }
+}
+
+void MakeFiles(const std::string& folder, int count) {
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/F%05d.ANS", i);
+    std::ofstream(folder + name) << "file " << i << "\r\n";
+  }
+}
+
+TEST(Menu, MoreThan200MatchesListTheFirst200) {
+  const std::string folder = ScratchFolder("many");
+  MakeFiles(folder, 250);
+  const Session session = RunSession(folder, kSessions + "/many.script");
+  EXPECT_EQ(session.exit, "0");
+  // 300 Downs reach entry 200 at row 21; 199 Ups from there are back at the
+  // top only if the list holds exactly 200 entries.
+  EXPECT_EQ(HighlightRow(session.Snap("END")), 21);
+  EXPECT_EQ(Names(session.Snap("BACK")), Names(session.Snap("START")));
+  EXPECT_EQ(HighlightRow(session.Snap("BACK")), 17);
+}
+
+TEST(Menu, TenThousandFiles) {
+  const std::string folder = ScratchFolder("huge");
+  MakeFiles(folder, 10000);
+  const Session session = RunSession(folder, kSessions + "/huge.script");
+  EXPECT_EQ(session.exit, "0");
+  for (const std::string& name : Names(session.Snap("START"))) EXPECT_EQ(name.size(), 10u) << name;
+}
+
+TEST(Menu, LongLinuxNamesShowAndOpenAsAliases) {
+  const Session session = Run("longnames", "longnames");
+  EXPECT_EQ(session.exit, "0");
+  const std::vector<std::string> names = Names(session.Snap("START"));
+  int listed = 0;
+  for (const std::string& name : names) {
+    if (name.empty()) continue;
+    ++listed;
+    EXPECT_LE(name.size(), 12u) << name;
+    for (const char c : name) EXPECT_FALSE(c >= 'a' && c <= 'z') << name;
+    EXPECT_NE(name.find(".ANS"), std::string::npos) << name;
+  }
+  EXPECT_EQ(listed, 3);
+  const std::set<std::string> contents{"LONG ONE", "MIXED", "LONG TWO"};
+  EXPECT_EQ(contents.count(session.Snap("SHOWN").Row(1)), 1u) << session.Snap("SHOWN").Row(1);
+  EXPECT_EQ(contents.count(session.Snap("SHOWN2").Row(1)), 1u) << session.Snap("SHOWN2").Row(1);
+  EXPECT_NE(session.Snap("SHOWN").Row(1), session.Snap("SHOWN2").Row(1));
+}
+
+// ------------------------------------------------------------- Showing
+
+bool PageBlank(const Snapshot& s) {
+  for (int row = 1; row <= s.rows; ++row) {
+    if (!s.Row(row).empty()) return false;
+  }
+  return true;
+}
+
+TEST(ShowFile, StopsBeforeTheEndOfTextMark) {
+  const Session session = Run("eof", "eof");
+  EXPECT_EQ(session.exit, "0");
+  const Snapshot& shown = session.Snap("SHOWN");
+  EXPECT_EQ(shown.Row(1), "SHOWN");
+  EXPECT_EQ(shown.Attr(1, 1), 0x06);
+  EXPECT_EQ(shown.cursor_shape, 0x2000);
+  for (int row = 2; row <= 25; ++row) EXPECT_EQ(shown.Row(row), "") << row;
+  const Snapshot& back = session.Snap("BACK");
+  ExpectMenu(back, "back");
+  EXPECT_EQ(back.Text(54, 23, 7), "Fast   ");
+  EXPECT_EQ(back.Text(75, 23, 5), "80x25");
+  EXPECT_EQ(HighlightRow(back), 17);
+}
+
+TEST(ShowFile, EmptyFileAndLeading26ShowABlankScreen) {
+  const Session session = Run("emptyfile", "emptyfile");
+  EXPECT_EQ(session.exit, "0");
+  EXPECT_TRUE(PageBlank(session.Snap("FIRST")));
+  EXPECT_TRUE(PageBlank(session.Snap("SECOND")));
+  EXPECT_EQ(HighlightRow(session.Snap("BACK")), 18);
+}
+
+TEST(ShowFile, FiftyRowsScrollAtTheLastRow) {
+  const Session session = Run("tall", "tall");
+  EXPECT_EQ(session.exit, "0");
+  EXPECT_EQ(session.Snap("F5").Text(75, 23, 5), "80x50");
+  const Snapshot& shown = session.Snap("SHOWN");
+  EXPECT_EQ(shown.rows, 50);
+  EXPECT_EQ(shown.Row(1), "LINE12");
+  EXPECT_EQ(shown.Row(49), "LINE60");
+  EXPECT_EQ(shown.Row(50), "");
+  const Snapshot& back = session.Snap("BACK");
+  EXPECT_EQ(back.rows, 25);
+  ExpectMenu(back, "back");
+  EXPECT_EQ(back.Text(75, 23, 5), "80x50");
+}
+
+TEST(ShowFile, EightyCharactersThenLineEnd) {
+  const Session session = Run("line80", "line80");
+  const Snapshot& shown = session.Snap("SHOWN");
+  EXPECT_EQ(shown.Row(1), std::string(80, 'x'));
+  EXPECT_EQ(shown.Row(2), "");
+  EXPECT_EQ(shown.Row(3), "y");
+}
+
+TEST(ShowFile, SecondFileContinuesTheOpenSequence) {
+  const Session session = Run("openseq", "openseq");
+  EXPECT_EQ(session.exit, "0");
+  EXPECT_EQ(session.Snap("FIRST").Row(1), "2mQ");
+  EXPECT_EQ(session.Snap("FIRST").Attr(1, 1), 0x07);
+  const Snapshot& second = session.Snap("SECOND");
+  EXPECT_EQ(second.Row(1), "Q");
+  EXPECT_EQ(second.Attr(1, 1), 0x02);
+}
+
+TEST(ShowFile, DownDuringTheShowingStopsItAndMovesTheSelection) {
+  const Session session = Run("slow", "keydown");
+  EXPECT_EQ(session.exit, "0");
+  const Snapshot& mid = session.Snap("MID");
+  EXPECT_EQ(mid.Text(1, 1, 4), "000:");
+  EXPECT_EQ(mid.Row(25), "") << "the showing was stopped early";
+  const Snapshot& after = session.Snap("AFTER");
+  ExpectMenu(after, "after");
+  EXPECT_EQ(HighlightRow(after), 18);
+}
+
+TEST(ShowFile, F1DuringTheShowingOpensTheHelp) {
+  const Session session = Run("slow", "keyhelp");
+  EXPECT_EQ(session.exit, "0");
+  EXPECT_NE(session.Snap("HELP").Text(1, 1, 4), "000:");
+  EXPECT_EQ(HighlightRow(session.Snap("MENU")), 17);
+}
+
+TEST(ShowFile, KeyAfterTheFirstByteShowsOneByte) {
+  const Session session = Run("slow", "onebyte");
+  EXPECT_EQ(session.exit, "0");
+  EXPECT_EQ(session.Snap("ONE").Row(1), "0");
+  ExpectMenu(session.Snap("MENU"), "menu");
+}
+
+TEST(ShowFile, SpeedsCycle) {
+  const Session session = Run("slow", "speeds");
+  EXPECT_EQ(session.exit, "0");
+  EXPECT_EQ(session.Snap("MEDIUM").Text(54, 23, 8), "Medium  ");
+  EXPECT_EQ(session.Snap("SLOW").Text(54, 23, 7), "Slow   ");
+  EXPECT_EQ(session.Snap("SHOWN").Row(1), "0");
+  EXPECT_EQ(session.Snap("FAST").Text(54, 23, 7), "Fast   ");
+}
+
+}  // namespace
+}  // namespace viewer_test
