@@ -63,6 +63,7 @@ void Advance(Voice& voice, uint32_t step, uint16_t count) {
   voice.block_length = voice.length;
   if (voice.block_length <= 2) {
     voice.playing = false;
+    voice.idle = true;
     return;
   }
   if (beyond >= voice.block_length) beyond %= voice.block_length;
@@ -84,6 +85,15 @@ void StartVoice(Voice& voice, LinearAddress start, uint32_t length) {
   voice.position = 0;
   voice.fraction = 0;
   voice.playing = length > 0;
+  voice.idle = !voice.playing;
+}
+
+void SetVoiceRepeat(Voice& voice, LinearAddress start, uint32_t length) {
+  voice.location = start;
+  voice.length = length;
+  if (voice.idle && length > 2) {
+    StartVoice(voice, start, length);
+  }
 }
 
 void MixVoices(MixerState& mixer, uint8_t* out, uint16_t count) {

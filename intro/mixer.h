@@ -32,6 +32,9 @@ struct Voice {
   uint32_t position;
   uint16_t fraction;
   bool playing;
+  // Silent on a one-word block but still running, as the chip is after a
+  // sample that plays once: a repeat block set now starts sounding.
+  bool idle;
 };
 
 struct MixerState {
@@ -45,11 +48,11 @@ void InitMixer(MixerState& mixer, uint16_t rate_hz);
 // Starts the voice on the block at `start` (the chip's DMA restart); what it
 // plays after that block comes from the registers, see SetVoiceRepeat.
 void StartVoice(Voice& voice, LinearAddress start, uint32_t length);
-inline void SetVoiceRepeat(Voice& voice, LinearAddress start, uint32_t length) {
-  voice.location = start;
-  voice.length = length;
+void SetVoiceRepeat(Voice& voice, LinearAddress start, uint32_t length);
+inline void StopVoice(Voice& voice) {
+  voice.playing = false;
+  voice.idle = false;
 }
-inline void StopVoice(Voice& voice) { voice.playing = false; }
 
 // Writes `count` output samples (128 is silence) and moves the voices on.
 void MixVoices(MixerState& mixer, uint8_t* out, uint16_t count);

@@ -23,10 +23,10 @@ void SpinLoops(uint32_t loops) {
 
 uint16_t TickLow() { return pc::Peek16(pc::bios::TickCount); }
 
-constexpr uint32_t ChunkLoops = 64;
+constexpr uint32_t ChunkLoops = 1024;  // long enough that the tick checks cost <1%
 // Bounds the wait for a tick: with IRQ 0 masked or stopped the tick never
 // moves, and a plain guess is better than hanging.
-constexpr uint32_t MaxChunks = 4000000;
+constexpr uint32_t MaxChunks = 1000000;
 constexpr uint32_t FallbackLoopsPerMs = 20000;
 
 }  // namespace

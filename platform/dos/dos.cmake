@@ -47,6 +47,18 @@ set(DOS_RUNTIME_SOURCES
     ${DOS_PLATFORM_DIR}/foreign_stack.S
     ${PROJECT_SOURCE_DIR}/platform/exit_actions.cpp)
 
+# dos_object(<out-var> <object dir> <index> <source>): where a source's
+# object goes; the runtime's sources have distinct names, a program's are
+# numbered so that two a.cpp from different folders cannot collide.
+function(dos_object out_var dir index source)
+  get_filename_component(base ${source} NAME)
+  if(dir STREQUAL DOS_RUNTIME_DIR)
+    set(${out_var} ${dir}/${base}.o PARENT_SCOPE)
+  else()
+    set(${out_var} ${dir}/${index}_${base}.o PARENT_SCOPE)
+  endif()
+endfunction()
+
 # dos_compile(<out-var> <object dir> <sources...>): one custom command per
 # source; the object list goes to <out-var>.
 function(dos_compile out_var dir)
@@ -55,7 +67,7 @@ function(dos_compile out_var dir)
   foreach(source ${ARGN})
     get_filename_component(source ${source} ABSOLUTE)
     get_filename_component(base ${source} NAME)
-    set(object ${dir}/${index}_${base}.o)
+    dos_object(object ${dir} ${index} ${source})
     add_custom_command(
       OUTPUT ${object}
       COMMAND ${DOS_CXX} ${DOS_CXX_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
@@ -73,11 +85,9 @@ endfunction()
 # target) and linked into every DOS program.
 function(dos_runtime_objects out_var)
   set(objects "")
-  set(index 0)
   foreach(source ${DOS_RUNTIME_SOURCES})
-    get_filename_component(base ${source} NAME)
-    list(APPEND objects ${DOS_RUNTIME_DIR}/${index}_${base}.o)
-    math(EXPR index "${index} + 1")
+    dos_object(object ${DOS_RUNTIME_DIR} 0 ${source})
+    list(APPEND objects ${object})
   endforeach()
   set(${out_var} ${objects} PARENT_SCOPE)
 endfunction()
@@ -114,7 +124,8 @@ function(add_dos_program name)
   set(exe ${destination}/${A_OUTPUT})
   add_custom_command(
     OUTPUT ${exe} ${work}/${name}.elf
-    COMMAND ${DOS_LD} -m elf_i386 -nostdlib --gc-sections -T ${DOS_LINKER_SCRIPT}
+    COMMAND ${DOS_LD} -m elf_i386 -nostdlib --gc-sections --orphan-handling=error
+            -T ${DOS_LINKER_SCRIPT}
             --defsym=__stack_size=${stack} -Map ${work}/${name}.map
             -o ${work}/${name}.elf ${objects} ${runtime}
     COMMAND ${DOS_OBJCOPY} -O binary -j .text ${work}/${name}.elf ${work}/code.bin

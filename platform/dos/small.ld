@@ -61,6 +61,7 @@ SECTIONS
   /DISCARD/ : {
     *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr)
     *(.interp) *(.dynamic) *(.dynsym) *(.dynstr) *(.hash) *(.gnu.hash)
-    *(.got) *(.got.plt) *(.plt) *(.rel.*) *(.fini_array .fini_array.* .dtors)
+    *(.got) *(.got.plt) *(.plt) *(.iplt) *(.igot.plt) *(.rel.*)
+    *(.fini_array .fini_array.* .dtors)
   }
 }

@@ -148,7 +148,6 @@ struct Place {
   std::vector<std::string> dos;
   std::vector<std::string> linux_names;
   std::string last;  // as written
-  bool trailing_separator = false;
 };
 
 // Walks every component but the last. Error 3 when a directory on the way
@@ -169,7 +168,6 @@ uint16_t Locate(std::string_view path, Place& place) {
   size_t end = path.size();
   while (end > 0 && !IsSeparator(path[end - 1])) --end;
   place.last = std::string(path.substr(end));
-  place.trailing_separator = place.last.empty() && end > 0;
   std::string_view dirs = path.substr(0, end);
   size_t at = 0;
   while (at < dirs.size()) {
@@ -552,17 +550,33 @@ Result FindFirst(const char* mask, uint16_t attributes) {
   using namespace host::dosname;
   host::dosfs::Place place;
   std::string_view text = mask ? mask : "";
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   if (text.empty()) return {0, FileNotFound};
+  if (host::dosfs::IsSeparator(text.back())) {
+    // "DIR\" names no entry: nothing is found, whatever DIR is.
+    uint16_t error = host::dosfs::Locate(host::dosfs::WithoutTrailingSeparators(text), place);
+    return {0, error ? error : NoMoreFiles};
+  }
   if (uint16_t error = host::dosfs::Locate(text, place)) return {0, error};
   host::dosfs::SearchBytes s{};
   s.drive = 3;
   s.attributes = static_cast<uint8_t>(attributes);
   s.magic = host::dosfs::SearchMagic;
   Pattern pattern;
-  if (place.trailing_separator) {
-    return {0, NoMoreFiles};  // "DIR\": nothing is named
-  } else if (place.last == "." || place.last == "..") {
-    std::memcpy(pattern.chars, ".          ", 11);  // finds the "." entry
+  if (place.last == "." || place.last == "..") {
+    // The path ends in a directory: the search looks for that directory in
+    // its parent, and for the "." entry when it is C:\ itself.
+    if (place.last == ".." && !place.dos.empty()) {
+      place.dos.pop_back();
+      place.linux_names.pop_back();
+    }
+    std::string name = ".";
+    if (!place.dos.empty()) {
+      name = place.dos.back();
+      place.dos.pop_back();
+      place.linux_names.pop_back();
+    }
+    ParseMask(name, pattern);
   } else if (!ParseMask(place.last, pattern)) {
     return {0, FileNotFound};
   }

@@ -48,10 +48,9 @@ bool Matches(const Pattern& pattern, std::string_view short_name) {
   std::string_view name = short_name.substr(0, dot);
   std::string_view ext = dot == std::string_view::npos ? std::string_view{}
                                                          : short_name.substr(dot + 1);
-  char padded[11];
-  FillPart(name.substr(0, std::min<size_t>(name.size(), 8)), padded, 8);
-  FillPart(ext.substr(0, std::min<size_t>(ext.size(), 3)), padded + 8, 3);
   // A '*' inside a listed name is a character, not a wildcard.
+  char padded[11];
+  std::memset(padded, ' ', sizeof padded);
   for (size_t i = 0; i < name.size() && i < 8; ++i) padded[i] = Upper(name[i]);
   for (size_t i = 0; i < ext.size() && i < 3; ++i) padded[8 + i] = Upper(ext[i]);
   for (int i = 0; i < 11; ++i) {
@@ -82,33 +81,45 @@ ComponentKind NormalizeComponent(std::string_view component, std::string& out) {
   return ComponentKind::Name;
 }
 
+namespace {
+
+// How DOSBox compares a name being shortened with an existing alias P~N.EXT:
+// over max(|P|, min(8, |name before its dot|) - |~N|) characters.
+int CompareWithAlias(const std::string& base, const std::string& alias) {
+  size_t tilde = alias.find('~');
+  if (tilde == std::string::npos) return std::strcmp(base.c_str(), alias.c_str());
+  size_t count = tilde;
+  size_t number_chars = std::min(alias.find('.', tilde), alias.size()) - tilde;
+  size_t base_chars = std::min<size_t>(std::min(base.find('.'), base.size()), 8);
+  if (base_chars > count + number_chars) count = base_chars - number_chars;
+  return std::strncmp(base.c_str(), alias.c_str(), count);
+}
+
+}  // namespace
+
 uint32_t ShortNames::NextNumber(const std::string& base) const {
-  // An alias P~N.EXT belongs to the sequence of `base` when the first k
-  // characters agree, k = max(|P|, min(8, |base before its dot|) - |~N|).
-  size_t base_len = std::min<size_t>(base.find('.'), base.size());
-  size_t compare_len = std::min<size_t>(base_len, 8);
-  uint32_t highest = 0;
-  for (size_t p = 0; p <= std::min<size_t>(base_len, 7); ++p) {
-    auto group = aliases_.find(base.substr(0, p));
-    if (group == aliases_.end()) continue;
-    const Group& aliases = group->second;
-    // With |~N| >= compare_len - p only the first p characters count.
-    size_t short_number = compare_len > p ? compare_len - p : 0;
-    for (size_t n = std::max<size_t>(short_number, 1); n <= 8; ++n) {
-      highest = std::max(highest, aliases.highest_by_chars[n]);
-    }
-    // Otherwise the alias's own '~' must be in `base` too: rare, so scan.
-    if (short_number > 1 && p < base.size() && base[p] == '~') {
-      for (const Alias& alias : aliases.all) {
-        if (alias.number_chars >= short_number) continue;
-        size_t k = compare_len - alias.number_chars;
-        if (base.compare(p, k - p, alias.short_name, p, k - p) == 0) {
-          highest = std::max(highest, alias.number);
-        }
-      }
+  // The number after that of the last alias in a run that compares equal,
+  // where the binary search lands; 1 when it finds none.
+  uint32_t found = 0;
+  int64_t low = 0;
+  int64_t high = static_cast<int64_t>(alias_order_.size()) - 1;
+  while (low <= high) {
+    int64_t mid = (low + high) / 2;
+    int res = CompareWithAlias(base, aliases_[alias_order_[mid]].short_name);
+    if (res > 0) {
+      low = mid + 1;
+    } else if (res < 0) {
+      high = mid - 1;
+    } else {
+      do {
+        found = aliases_[alias_order_[mid]].number;
+        ++mid;
+      } while (mid < static_cast<int64_t>(alias_order_.size()) &&
+               CompareWithAlias(base, aliases_[alias_order_[mid]].short_name) == 0);
+      break;
     }
   }
-  return highest + 1;
+  return found + 1;
 }
 
 std::string ShortNames::Add(std::string_view linux_name) {
@@ -159,11 +170,12 @@ std::string ShortNames::Add(std::string_view linux_name) {
     // A clash with a name shown already takes the next number.
     if (!shown_.count(short_name)) break;
   }
-  std::string digits = std::to_string(number);
-  Group& group = aliases_[base.substr(0, prefix_len)];
-  uint8_t number_chars = static_cast<uint8_t>(std::min<size_t>(digits.size() + 1, 8));
-  group.highest_by_chars[number_chars] = std::max(group.highest_by_chars[number_chars], number);
-  group.all.push_back(Alias{number, number_chars, short_name});
+  auto at = std::upper_bound(alias_order_.begin(), alias_order_.end(), short_name,
+                             [this](const std::string& name, uint32_t index) {
+                               return name < aliases_[index].short_name;
+                             });
+  alias_order_.insert(at, static_cast<uint32_t>(aliases_.size()));
+  aliases_.push_back(Alias{number, short_name});
   shown_.insert(short_name);
   return short_name;
 }

@@ -8,9 +8,12 @@
 // - Otherwise it gets an alias: spaces dropped, leading dots dropped when the
 //   part after the first dot is longer than 3, the first characters of the
 //   name, '~', a number, and the first 3 characters after the last dot.
-//   Aliases are numbered in the order the directory is read; one number
-//   sequence serves every alias that starts with the same characters,
-//   whatever the extension.
+//   Aliases are numbered in the order the directory is read. The number
+//   follows the one of an alias with the same first characters (whatever
+//   its extension), found by a binary search in the aliases sorted by name,
+//   as DOSBox finds it. That search can miss (the order it assumes is not
+//   the sorted one), and DOSBox then shows two files under one name; here
+//   such a clash takes the next free number instead.
 // - A mask is split at its dot into 8 name and 3 extension characters; '*'
 //   fills the rest of its part with '?', which matches any character or
 //   none. A mask without a dot matches only names without an extension.
@@ -62,19 +65,13 @@ class ShortNames {
  private:
   struct Alias {
     uint32_t number;
-    uint8_t number_chars;  // '~' and the digits
     std::string short_name;
   };
   uint32_t NextNumber(const std::string& base) const;
 
   std::unordered_set<std::string> shown_;
-  // Aliases by the characters before their '~'; the highest number for
-  // each length of "~N" answers most look-ups without a scan.
-  struct Group {
-    uint32_t highest_by_chars[9] = {};
-    std::vector<Alias> all;
-  };
-  std::unordered_map<std::string, Group> aliases_;
+  std::vector<Alias> aliases_;         // in the order they were made
+  std::vector<uint32_t> alias_order_;  // indices into aliases_, by short name
 };
 
 }  // namespace host::dosname

@@ -112,6 +112,8 @@ void ResetKeyboard() {
   SetBdaWord(bda::BufferEnd, bda::KeyboardBuffer + 32);
   SetBdaWord(bda::KeyboardHead, bda::KeyboardBuffer);
   SetBdaWord(bda::KeyboardTail, bda::KeyboardBuffer);
+  SetBdaByte(0x0096, 0x10);  // a 101/102-key keyboard
+  SetBdaByte(0x0097, 0x10);
   SetRomRoutine(0x16, KeyboardInterrupt);
 }
 

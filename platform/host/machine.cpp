@@ -21,6 +21,8 @@ struct RunState {
   FrontEnd* front_end = &null_front_end;
   std::jmp_buf* landing = nullptr;
   int result = 0;
+  void (*power_on_hooks[MaxPowerOnHooks])(const RunOptions&) = {};
+  int hook_count = 0;
 };
 
 RunState run;
@@ -60,13 +62,22 @@ void ResetMachine(const RunOptions& options) {
   ResetDac(options.adapter);
   ResetVgaStatus(options.adapter);
   ResetKeyboard();
-  // Equipment: 80x25 colour, or monochrome, initial video; one floppy.
-  SetBdaWord(EquipmentWord, options.adapter == Adapter::Mda ? 0x0031 : 0x0021);
+  // Equipment: 80x25 colour (or monochrome) initial video, coprocessor,
+  // pointing device, three printers, as DOSBox reports it.
+  SetBdaWord(EquipmentWord, options.adapter == Adapter::Mda ? 0xD436 : 0xD426);
   SetBdaWord(MemoryKb, 640);
   SetRomRoutine(0x11, Equipment);
   SetRomRoutine(0x12, MemorySize);
   SetRomRoutine(0x21, DosEntry);
   ResetVideoBios(options.adapter);
+  for (int i = 0; i < run.hook_count; ++i) run.power_on_hooks[i](options);
+}
+
+void AddPowerOnHook(void (*hook)(const RunOptions& options)) {
+  for (int i = 0; i < run.hook_count; ++i) {
+    if (run.power_on_hooks[i] == hook) return;
+  }
+  if (hook && run.hook_count < MaxPowerOnHooks) run.power_on_hooks[run.hook_count++] = hook;
 }
 
 int RunInMachine(void (*body)()) {

@@ -36,6 +36,7 @@ constexpr uint16_t CursorShape = 0x0060;      // word: end line low, start line 
 constexpr uint16_t ActivePage = 0x0062;       // byte
 constexpr uint16_t CrtcPort = 0x0063;         // word: 3D4h colour, 3B4h mono
 constexpr uint16_t ModeControl = 0x0065;      // byte: CGA mode register copy
+constexpr uint16_t Palette = 0x0066;          // byte: CGA palette register copy
 constexpr uint16_t TickCount = 0x006C;        // dword, 18.2 per second
 constexpr uint16_t TickRollover = 0x0070;     // byte: midnight passed
 constexpr uint16_t BreakFlag = 0x0071;        // byte: bit 7 = Ctrl-Break seen
@@ -85,8 +86,16 @@ class PortDevice {
   virtual void Out8(uint16_t port, uint8_t value) = 0;
 };
 
-// Later attachments of the same port replace earlier ones.
+// Later attachments of the same port replace earlier ones. ResetMachine
+// clears the bus, so devices attach at power-on (see AddPowerOnHook).
 void AttachPorts(uint16_t first, uint16_t count, PortDevice& device);
+
+// Device models beyond the core (a sound card, the DMA controller) register
+// a hook once; every ResetMachine calls the hooks, in order of registration,
+// after the core devices and the BIOS are up.
+struct RunOptions;
+constexpr int MaxPowerOnHooks = 8;
+void AddPowerOnHook(void (*hook)(const RunOptions& options));
 
 // -------------------------------------------------------------------- Clock
 enum class ClockKind : uint8_t {

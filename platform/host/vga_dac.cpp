@@ -1,12 +1,14 @@
 // The VGA DAC: 256 entries of 6-bit red, green and blue behind 3C7h-3C9h.
 //
-// Writing 3C8h sets the write index, writing 3C7h the read index; 3C9h then
-// takes or gives red, green, blue in turn, and after blue the index moves
-// on to the next entry. One component counter serves both directions and
-// restarts when either index is set. The two indexes stay one apart, as
-// the hardware's single address register makes them: reading 3C8h after
-// setting read index n gives n+1. 3C7h reads back 3 in read mode, 0 in
-// write mode. Entries hold 6 bits; the top two bits of a write are lost.
+// Writing 3C8h sets the write index; writing 3C7h sets the read index and
+// puts the write index one above it. 3C9h then takes or gives red, green,
+// blue in turn; after blue the index in use moves on to the next entry
+// (255 wraps to 0). One component counter serves both directions and
+// restarts when either index is set. A written component lands in its
+// entry at once, so an unfinished triplet changes the components it got.
+// 3C8h reads back the write index; 3C7h reads 3 after a read index was set,
+// 0 after a write index. Entries hold 6 bits: the top two bits of a write
+// are lost. (Measured against DOSBox, port by port.)
 #include <cstring>
 
 #include "platform/host/internal.h"
@@ -27,7 +29,6 @@ class Dac : public PortDevice {
   uint8_t read_index = 0;
   uint8_t write_index = 0;
   uint8_t component = 0;  // 0 red, 1 green, 2 blue
-  uint8_t pending[3] = {};
   uint8_t pel_mask = 0xFF;
   DacMode mode = DacMode::Write;
 
@@ -44,7 +45,6 @@ class Dac : public PortDevice {
         if (++component == 3) {
           component = 0;
           ++read_index;
-          write_index = static_cast<uint8_t>(read_index + 1);
         }
         return value;
       }
@@ -66,16 +66,13 @@ class Dac : public PortDevice {
         return;
       case WriteIndex:
         write_index = value;
-        read_index = static_cast<uint8_t>(value - 1);
         component = 0;
         mode = DacMode::Write;
         return;
       case Data:
-        pending[component] = value & 0x3F;
+        entries[write_index * 3 + component] = value & 0x3F;
         if (++component == 3) {
           component = 0;
-          std::memcpy(&entries[write_index * 3], pending, 3);
-          read_index = write_index;
           ++write_index;
         }
         return;
@@ -147,9 +144,9 @@ void DacLoadDefaults(uint8_t mode) {
   }
   for (uint8_t i = 0; i < 64; ++i) {
     uint8_t* entry = &dac.entries[i * 3];
-    if (mode == 0x07) {  // monochrome: video bit 3, intensity bit 4
-      uint8_t level = static_cast<uint8_t>((i & 0x08 ? 0x2A : 0) + (i & 0x10 ? 0x15 : 0));
-      std::memset(entry, level, 3);
+    if (mode == 0x07) {  // monochrome greys: bits 3 and 4 each raise the level
+      static constexpr uint8_t Levels[3] = {0x00, 0x2A, 0x3F};
+      std::memset(entry, Levels[((i >> 3) & 1) + ((i >> 4) & 1)], 3);
     } else {
       EgaColour(i, entry);
     }

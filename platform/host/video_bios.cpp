@@ -18,7 +18,7 @@ bool IsEgaOrVga() { return video.adapter == Adapter::Vga || video.adapter == Ada
 bool Supports(uint8_t mode) {
   switch (video.adapter) {
     case Adapter::Vga: return mode <= 3 || mode == 7 || mode == 0x13;
-    case Adapter::Ega:
+    case Adapter::Ega: return mode <= 3 || mode == 7;
     case Adapter::Cga: return mode <= 3;
     case Adapter::Mda: return mode == 7;
   }
@@ -83,18 +83,19 @@ void SetMode(uint8_t request) {
   uint8_t columns = mode == 0 || mode == 1 || mode == 0x13 ? 40 : 80;
   SetBdaByte(bda::VideoMode, mode);
   SetBdaWord(bda::Columns, columns);
-  SetBdaWord(bda::PageBytes, mode == 0x13 ? 0xFA00 : PageBytes(columns, 25));
+  SetBdaWord(bda::PageBytes, mode == 0x13 ? 0x2000 : PageBytes(columns, 25));
   SetBdaWord(bda::PageStart, 0);
   for (uint8_t page = 0; page < 8; ++page) SetCursorWord(page, 0, 0);
   SetBdaByte(bda::ActivePage, 0);
   SetBdaWord(bda::CrtcPort, mode == 7 ? 0x3B4 : 0x3D4);
   static constexpr uint8_t ModeControl[8] = {0x2C, 0x28, 0x2D, 0x29, 0, 0, 0, 0x29};
-  SetBdaByte(bda::ModeControl, mode == 0x13 ? 0x09 : ModeControl[mode & 7]);
+  SetBdaByte(bda::ModeControl, mode == 0x13 ? 0x29 : ModeControl[mode & 7]);
+  SetBdaByte(bda::Palette, 0x30);
   SetBdaByte(bda::RowsMinus1, 24);
   SetBdaWord(bda::CharHeight, DefaultCharHeight(mode));
-  if (text) {
-    SetBdaWord(bda::CursorShape, video.adapter == Adapter::Mda ? 0x0B0C : 0x0607);
-  }
+  // Lines 6-7 in CGA terms on every adapter, monochrome included (the
+  // BIOS scales them to the character cell), as DOSBox reports it.
+  if (text) SetBdaWord(bda::CursorShape, 0x0607);
   if (IsEgaOrVga()) {
     uint8_t info = BdaByte(bda::EgaInfo);
     SetBdaByte(bda::EgaInfo, static_cast<uint8_t>((info & 0x7F) | (keep_memory ? 0x80 : 0)));
@@ -116,7 +117,7 @@ void LoadFont(uint8_t height) {
   uint8_t rows = static_cast<uint8_t>(TextScanLines() / height);
   SetBdaByte(bda::RowsMinus1, static_cast<uint8_t>(rows - 1));
   SetBdaWord(bda::CharHeight, height);
-  SetBdaWord(bda::PageBytes, PageBytes(Columns(), rows));
+  // The regen length at 004Ch stays as the mode set left it.
   // The cursor goes to the two lines above the bottom one; 8x8 keeps 6-7.
   uint16_t shape = height == 8 ? 0x0607 : static_cast<uint16_t>((height - 3) << 8 | (height - 2));
   SetBdaWord(bda::CursorShape, shape);
@@ -317,14 +318,14 @@ void VideoInterrupt(pc::Regs& regs) {
       return;
     case 0x1A:  // display combination
       if (video.adapter == Adapter::Vga && regs.al == 0x00) {
-        regs.al = 0x1A;
+        regs.ax = 0x001A;
         regs.bl = Mode() == 7 ? 0x07 : 0x08;  // VGA with mono or colour display
         regs.bh = 0x00;
       }
       return;
     case 0x1C:  // save/restore video state
       if (video.adapter == Adapter::Vga && regs.al <= 2) {
-        if (regs.al == 0) regs.bx = 0x000D;  // 64-byte blocks for the state asked in CX
+        if (regs.al == 0) regs.bx = 0x000F;  // 64-byte blocks for the state asked in CX
         regs.al = 0x1C;
       }
       return;
@@ -346,7 +347,7 @@ void ResetVideoBios(Adapter adapter) {
     SetBdaByte(bda::EgaSwitches, 0x09);
   }
   if (adapter == Adapter::Vga) {
-    SetBdaByte(bda::VgaFlags, 0x11);  // 400 lines, VGA active
+    SetBdaByte(bda::VgaFlags, 0x51);  // 400 lines, display switching, VGA active
     SetBdaByte(bda::DisplayCombination, 0x0B);
   }
   SetMode(adapter == Adapter::Mda ? 0x07 : 0x03);

@@ -1,6 +1,6 @@
-// A small DOS program that touches each piece of the DOS runtime once:
-// '$' output, far memory, a handler slot, 64-bit division, an exit action,
-// a static constructor and the exit code.
+// A small DOS program that touches each piece of the DOS runtime: '$'
+// output, a static constructor, far memory, handler slots of every kind,
+// a DOS error, 64-bit division, exit actions and the exit code.
 #include <cstdint>
 
 #include "platform/pc.h"
@@ -11,6 +11,7 @@ struct SmokeState {
   volatile uint16_t calls;
   volatile uint16_t user_ticks;
   volatile uint16_t timer_irqs;
+  volatile uint16_t clock_irqs;
   uint16_t constructed;
   char line[40];
 };
@@ -22,24 +23,22 @@ struct Constructed {
 };
 Constructed RunsBeforeMain;
 
-constexpr uint8_t SoftwareVector = 0x60;
 constexpr uint8_t ExitCode = 42;
-
+constexpr uint8_t SoftwareVector = 0x60;
 constexpr uint8_t NestedVector = 0x61;
+constexpr uint8_t UserTickVector = 0x1C;
+constexpr uint8_t TimerIrqVector = 0x08;
+constexpr uint8_t ClockIrqVector = 0x70;
 
-void CountCall() { Smoke.calls = Smoke.calls + 1; }
+constexpr pc::Port CmosIndex{0x70};
+constexpr pc::Port CmosData{0x71};
+constexpr pc::Port SlavePicMask{0xA1};
+constexpr uint8_t CmosStatusB = 0x0B;
+constexpr uint8_t CmosStatusC = 0x0C;
+constexpr uint8_t PeriodicEnable = 0x40;  // status B bit 6: periodic interrupt
+constexpr uint32_t MaxSpins = 100000000u;  // gives up on an interrupt that never comes
 
-// A handler that calls another: the inner one runs on the outer's stack.
-void CallNested() {
-  pc::Regs r{};
-  pc::Interrupt(NestedVector, r);
-}
-void CountUserTick() { Smoke.user_ticks = Smoke.user_ticks + 1; }
-void CountTimerIrq() { Smoke.timer_irqs = Smoke.timer_irqs + 1; }
-
-void SayGoodbye() { pc::dos::PrintString("exit action ran\r\n$"); }
-
-// Writes "name=value" with the value in decimal and prints it.
+// Writes "name=value" with the value in decimal.
 void PrintValue(const char* name, uint32_t value) {
   char* out = Smoke.line;
   while (*name != 0) *out++ = *name++;
@@ -57,9 +56,17 @@ void PrintValue(const char* name, uint32_t value) {
   pc::dos::PrintString(Smoke.line);
 }
 
+void FirstAction() { pc::dos::PrintString("first action\r\n$"); }
+
+// Runs first (registered last) and exits again from inside: the first
+// action must still run, once.
+void SecondAction() {
+  pc::dos::PrintString("second action\r\n$");
+  pc::Exit(ExitCode);
+}
+
 bool FarMemoryWorks() {
-  // A block from DOS, written and read through far pointers.
-  pc::dos::Result block = pc::dos::Allocate(2);  // 32 bytes
+  pc::dos::Result block = pc::dos::Allocate(2);  // 32 bytes from DOS
   if (!block.Ok()) return false;
   pc::FarPtr at{static_cast<uint16_t>(block.value), 0};
   pc::Fill16Far(at, 0x0741, 16);
@@ -70,6 +77,9 @@ bool FarMemoryWorks() {
   pc::CopyFromFar(back, at + 4, 6);
   bool ok = pc::Peek16(at) == 0x0741 && back[0] == 'f' && back[1] == 'f' && back[2] == 'a' &&
             back[3] == 'r' && back[4] == '!' && pc::Peek8(at + 9) == 0x07;
+  pc::MoveFar(at + 4, at + 5, 4);  // overlapping, downwards: "far!!"
+  pc::CopyFromFar(back, at + 4, 5);
+  ok = ok && back[0] == 'f' && back[3] == '!' && back[4] == '!';
   pc::Poke8(at, 0x5A);
   pc::Poke16(at + 2, 0xBEEF);
   ok = ok && pc::Peek8(at) == 0x5A && pc::Peek16(at + 2) == 0xBEEF;
@@ -77,61 +87,127 @@ bool FarMemoryWorks() {
   return pc::dos::Free(at.segment).Ok() && ok;
 }
 
-}  // namespace
+void CountCall() { Smoke.calls = Smoke.calls + 1; }
 
-void pc::ProgramMain() {
-  pc::AddExitAction(SayGoodbye);
-  pc::dos::PrintString("dos smoke\r\n$");
-  PrintValue("constructed", Smoke.constructed);
-  PrintValue("far", FarMemoryWorks() ? 1 : 0);
+// A handler that raises another: the inner one runs on the outer's stack.
+void CallNested() {
+  pc::Regs r{};
+  pc::Interrupt(NestedVector, r);
+}
 
+void CheckSoftwareHandlers() {
   pc::Vector old = pc::GetVector(SoftwareVector);
+  pc::Vector old_nested = pc::GetVector(NestedVector);
   pc::SetVector(SoftwareVector, pc::MakeHandler(0, CountCall, pc::HandlerEnd::Return));
   for (int i = 0; i < 3; ++i) {
     pc::Regs r{};
     r.eax = 0x12345678;
+    r.esi = 0x9ABCDEF0;
     pc::Interrupt(SoftwareVector, r);
-    if (r.eax != 0x12345678) PrintValue("clobbered", i);
+    if (r.eax != 0x12345678 || r.esi != 0x9ABCDEF0) PrintValue("clobbered", i);
   }
-  pc::SetVector(SoftwareVector, old);
   PrintValue("calls", Smoke.calls);
 
-  pc::Vector old_nested = pc::GetVector(NestedVector);
-  old = pc::GetVector(SoftwareVector);
   pc::SetVector(NestedVector, pc::MakeHandler(3, CountCall, pc::HandlerEnd::Return));
   pc::SetVector(SoftwareVector, pc::MakeHandler(0, CallNested, pc::HandlerEnd::Return));
-  pc::Regs nested{};
-  pc::Interrupt(SoftwareVector, nested);
+  pc::Regs r{};
+  pc::Interrupt(SoftwareVector, r);
   pc::SetVector(SoftwareVector, old);
   pc::SetVector(NestedVector, old_nested);
   PrintValue("nested", Smoke.calls);
+}
 
-  // A failing DOS call comes back with carry and the error number.
-  pc::dos::Result missing = pc::dos::Open("NO_SUCH.FIL", 0);
-  PrintValue("open_error", missing.error);
+void CountUserTick() { Smoke.user_ticks = Smoke.user_ticks + 1; }
+void CountTimerIrq() { Smoke.timer_irqs = Smoke.timer_irqs + 1; }
 
-  // The BIOS timer calls INT 1Ch each tick; ours counts and chains on.
-  constexpr uint8_t UserTick = 0x1C;
-  old = pc::GetVector(UserTick);
-  pc::SetVector(UserTick, pc::MakeHandler(1, CountUserTick, pc::HandlerEnd::Chain, old));
-  pc::CalibrateDelay();
-  pc::DelayMs(165);  // three ticks
-  pc::SetVector(UserTick, old);
-  PrintValue("ticked", Smoke.user_ticks >= 2 && Smoke.user_ticks <= 5 ? 1 : 0);
+void WaitTicks(uint16_t ticks) {
+  uint16_t start = pc::Peek16(pc::bios::TickCount);
+  for (uint32_t spin = 0; spin < MaxSpins; ++spin) {
+    if (static_cast<uint16_t>(pc::Peek16(pc::bios::TickCount) - start) >= ticks) return;
+  }
+}
+
+void CheckTimerHandlers() {
+  // The BIOS timer raises INT 1Ch each tick; ours counts and chains on.
+  pc::Vector old = pc::GetVector(UserTickVector);
+  pc::SetVector(UserTickVector, pc::MakeHandler(1, CountUserTick, pc::HandlerEnd::Chain, old));
+  WaitTicks(3);
+  pc::SetVector(UserTickVector, old);
+  PrintValue("ticked", Smoke.user_ticks >= 2 && Smoke.user_ticks <= 4 ? 1 : 0);
 
   // IRQ 0 taken over for a moment: our handler acknowledges the 8259 itself.
-  constexpr uint8_t TimerIrq = 0x08;
-  old = pc::GetVector(TimerIrq);
-  pc::SetVector(TimerIrq, pc::MakeHandler(2, CountTimerIrq, pc::HandlerEnd::EoiMaster));
-  for (uint32_t spin = 0; Smoke.timer_irqs < 3 && spin < 100000000u; ++spin) {
+  old = pc::GetVector(TimerIrqVector);
+  pc::SetVector(TimerIrqVector, pc::MakeHandler(2, CountTimerIrq, pc::HandlerEnd::EoiMaster));
+  for (uint32_t spin = 0; Smoke.timer_irqs < 3 && spin < MaxSpins; ++spin) {
   }
-  pc::SetVector(TimerIrq, old);
+  pc::SetVector(TimerIrqVector, old);
   PrintValue("irqs", Smoke.timer_irqs >= 3 ? 1 : 0);
 
+  pc::CalibrateDelay();  // runs; its timing is not checked here
+  pc::DelayMs(1);
+}
+
+// IRQ 8: the clock chip's periodic interrupt; reading status C re-arms it.
+void CountClockIrq() {
+  pc::Out8(CmosIndex, CmosStatusC);
+  pc::In8(CmosData);
+  Smoke.clock_irqs = Smoke.clock_irqs + 1;
+}
+
+void SetPeriodic(bool on) {
+  pc::DisableInterrupts();
+  pc::Out8(CmosIndex, CmosStatusB);
+  uint8_t b = pc::In8(CmosData);
+  b = on ? (b | PeriodicEnable) : (b & ~PeriodicEnable);
+  pc::Out8(CmosIndex, CmosStatusB);
+  pc::Out8(CmosData, b);
+  pc::Out8(CmosIndex, CmosStatusC);
+  pc::In8(CmosData);
+  pc::EnableInterrupts();
+}
+
+// An IRQ through the slave 8259: without the EOI to both, only one comes.
+void CheckSlaveIrq() {
+  pc::Vector old = pc::GetVector(ClockIrqVector);
+  uint8_t slave_mask = pc::In8(SlavePicMask);
+  pc::SetVector(ClockIrqVector, pc::MakeHandler(4, CountClockIrq, pc::HandlerEnd::EoiBoth));
+  pc::Out8(SlavePicMask, slave_mask & ~0x01);  // unmask IRQ 8
+  SetPeriodic(true);
+  for (uint32_t spin = 0; Smoke.clock_irqs < 3 && spin < MaxSpins; ++spin) {
+  }
+  SetPeriodic(false);
+  pc::Out8(SlavePicMask, slave_mask);
+  pc::SetVector(ClockIrqVector, old);
+  PrintValue("clock_irqs", Smoke.clock_irqs >= 3 ? 1 : 0);
+}
+
+void CheckDivision() {
   volatile uint64_t big = 0x123456789ABCull;
   volatile uint64_t divisor = 1000;
-  PrintValue("quotient", static_cast<uint32_t>(big / divisor));
-  PrintValue("psp", pc::dos::PspSegment() != 0 ? 1 : 0);
+  volatile int64_t negative = -20015998343869ll;
+  volatile int64_t signed_divisor = 1000;
+  PrintValue("quotient", static_cast<uint32_t>(big / divisor));  // low 32 bits
+  PrintValue("remainder", static_cast<uint32_t>(big % divisor));
+  PrintValue("signed", static_cast<uint32_t>(-(negative / signed_divisor) - 20015000000ll));
+  PrintValue("signed_rest", static_cast<uint32_t>(-(negative % signed_divisor)));
+}
 
-  pc::Exit(ExitCode);
+}  // namespace
+
+void pc::ProgramMain() {
+  pc::AddExitAction(FirstAction);
+  pc::AddExitAction(SecondAction);
+  pc::dos::PrintString("dos smoke\r\n$");
+  PrintValue("constructed", Smoke.constructed);
+  PrintValue("far", FarMemoryWorks() ? 1 : 0);
+  CheckSoftwareHandlers();
+
+  // A failing DOS call comes back with carry and the error number.
+  PrintValue("open_error", pc::dos::Open("NO_SUCH.FIL", 0).error);
+
+  CheckTimerHandlers();
+  CheckSlaveIrq();
+  CheckDivision();
+  PrintValue("psp", pc::dos::PspSegment() != 0 ? 1 : 0);
+  pc::Exit(7);  // SecondAction turns this into ExitCode
 }

@@ -5,7 +5,8 @@
 // pixel 0 with colour 5; 'p' reports the number of empty key checks so far
 // (key checks through INT 16h 01h); 'w' waits for a key with INT 16h 00h;
 // any other key is written to the next text cell. A Ctrl-Break ends the
-// program with exit code 255 through its INT 1Bh handler.
+// program with exit code 255 through its INT 1Bh handler. 'c' crashes it.
+#include <csignal>
 #include <cstdio>
 
 #include "platform/host/machine.h"
@@ -49,6 +50,7 @@ void pc::ProgramMain() {
     char character = static_cast<char>(key & 0xFF);
     if (key == 0) continue;  // the code the BIOS stores after Ctrl-Break
     if (character == 'q') pc::Exit(7);
+    if (character == 'c') std::raise(SIGSEGV);
     if (character == 'g') {
       pc::bios::SetVideoMode(0x13);
       pc::Poke8(pc::FarPtr{0xA000, 0}, 5);

@@ -1,1 +1,350 @@
+// Drive C: over a Linux folder: listing order, the search, paths, handles
+// and the error numbers DOS gives (as DOSBox 0.74 answered them).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "dos_fixture.h"
+#include "platform/host/dos_files.h"
+#include "platform/host/machine.h"
+
+namespace {
+
+using namespace pc::dos;
+
+class DriveC : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"a1.ans", "A2.ANS", "b.ans", "another long one.ans",
+                             "LongFileName.ans", "noext", "x.y.z", "ext.ansi"}) {
+      folder.File(name);
+    }
+    folder.Directory("SubDir");
+    folder.Directory("long directory");
+    folder.File("SubDir/file.txt");
+    folder.File("SubDir/Long Name Here.txt");
+    folder.Directory("SubDir/inner");
+    ASSERT_TRUE(host::MountDriveC(folder.path().c_str()));
+    host::ResetDos();
+    SetDta(&dta);
+  }
+
+  // Names a search returns, in order.
+  std::vector<std::string> Search(const char* mask, uint16_t attributes, uint16_t* error = nullptr) {
+    std::vector<std::string> names;
+    Result r = FindFirst(mask, attributes);
+    while (r.Ok()) {
+      names.push_back(dta.name);
+      r = FindNext();
+    }
+    if (error) *error = r.error;
+    return names;
+  }
+
+  std::string ReadAll(const char* name) {
+    Result open = Open(name, 0);
+    if (!open.Ok()) return "error " + std::to_string(open.error);
+    char buffer[100] = {};
+    Result read = Read(static_cast<uint16_t>(open.value), buffer, sizeof buffer - 1);
+    Close(static_cast<uint16_t>(open.value));
+    return std::string(buffer, read.value);
+  }
+
+  std::string Cwd() {
+    char buffer[64];
+    EXPECT_TRUE(CurrentDirectory(0, buffer).Ok());
+    return buffer;
+  }
+
+  dostest::Folder folder;
+  FindData dta{};
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(DriveC, ListsDotEntriesThenDirectoriesThenFilesByShortName) {
+  EXPECT_EQ(Search("*.*", AttrDirectory),
+            (Names{".", "..", "LONGDI~1", "SUBDIR", "A1.ANS", "A2.ANS", "ANOTHE~1.ANS",
+                   "B.ANS", "EXT~1.ANS", "LONGFI~1.ANS", "NOEXT", "X.Y.Z"}));
+  std::vector<host::dosfs::Entry> entries;
+  ASSERT_TRUE(host::dosfs::ListDirectory("C:\\SUBDIR", entries));
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries[2].short_name, "INNER");
+  EXPECT_EQ(entries[4].short_name, "LONGNA~1.TXT");
+  EXPECT_EQ(entries[4].linux_name, "Long Name Here.txt");
+}
+
+TEST_F(DriveC, AttributesFilterAsDosDoes) {
+  uint16_t error = 0;
+  // Without the directory bit only files come back.
+  EXPECT_EQ(Search("*.ANS", 0, &error),
+            (Names{"A1.ANS", "A2.ANS", "ANOTHE~1.ANS", "B.ANS", "EXT~1.ANS", "LONGFI~1.ANS"}));
+  EXPECT_EQ(error, NoMoreFiles);
+  // The label: for the volume bit alone always first; with other bits only
+  // in C:\ and when the mask matches it.
+  EXPECT_EQ(Search("*.ANS", AttrVolume).front(), "C_DRIVE");
+  EXPECT_EQ(Search("C*", AttrVolume), (Names{"C_DRIVE"}));
+  EXPECT_EQ(Search("*.*", 0x3F)[0], "C_DRIVE");
+  EXPECT_EQ(Search("*.ANS", 0x3F)[0], "A1.ANS");
+  EXPECT_EQ(Search("SUBDIR\\*.*", 0x3F), (Names{".", "..", "INNER", "FILE.TXT", "LONGNA~1.TXT"}));
+  EXPECT_EQ(Search("SUBDIR\\*.*", AttrVolume), (Names{"C_DRIVE", "FILE.TXT", "LONGNA~1.TXT"}));
+}
+
+TEST_F(DriveC, SearchFillsTheDta) {
+  std::string path = folder.At("b.ans");
+  struct tm t = {};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 11;
+  t.tm_mday = 22;
+  t.tm_hour = 11;
+  t.tm_min = 37;
+  t.tm_sec = 44;
+  t.tm_isdst = -1;
+  struct utimbuf times = {mktime(&t), mktime(&t)};
+  ASSERT_EQ(utime(path.c_str(), &times), 0);
+  ASSERT_TRUE(FindFirst("b.ans", 0).Ok());
+  EXPECT_STREQ(dta.name, "B.ANS");
+  EXPECT_EQ(dta.attribute, AttrArchive);
+  EXPECT_EQ(dta.size, 5u);
+  EXPECT_EQ(dta.time, 11 << 11 | 37 << 5 | 22);
+  EXPECT_EQ(dta.date, (2026 - 1980) << 9 | 12 << 5 | 22);
+  ASSERT_TRUE(FindFirst("SUBDIR", AttrDirectory).Ok());
+  EXPECT_EQ(dta.attribute, AttrDirectory);
+}
+
+TEST_F(DriveC, SearchPathsAndErrors) {
+  struct Case {
+    const char* mask;
+    uint16_t attributes;
+    size_t found;
+    uint16_t error;  // how the search ends
+  };
+  const Case cases[] = {
+      {"C:\\SUBDIR\\*.*", AttrDirectory, 5, NoMoreFiles},
+      {"C:SUBDIR\\*.*", AttrDirectory, 5, NoMoreFiles},
+      {"\\SUBDIR\\*.*", 0, 2, NoMoreFiles},
+      {"SUBDIR/*.*", 0, 2, NoMoreFiles},
+      {"subdir\\long*.txt", 0, 1, NoMoreFiles},
+      {"SUBDIR\\..\\A1.ANS", 0, 1, NoMoreFiles},
+      {".\\a1.ans", 0, 1, NoMoreFiles},
+      {"NOPE.*", 0, 0, NoMoreFiles},     // no match at all: 18, not 2
+      {"SUBDIR\\", AttrDirectory, 0, NoMoreFiles},
+      {"NODIR\\*.*", 0, 0, PathNotFound},
+      {"A1.ANS\\*.*", 0, 0, PathNotFound},
+      {"D:\\*.*", 0, 0, PathNotFound},   // no other drive exists
+      {"", 0, 0, FileNotFound},
+      {"X.Y.Z", 0, 0, FileNotFound},     // two dots: not a mask DOS takes
+      {"*.*.*", 0, 0, FileNotFound},
+      {".", AttrDirectory, 1, NoMoreFiles},
+  };
+  for (const Case& c : cases) {
+    uint16_t error = 0;
+    EXPECT_EQ(Search(c.mask, c.attributes, &error).size(), c.found) << c.mask;
+    EXPECT_EQ(error, c.error) << c.mask;
+  }
+}
+
+TEST_F(DriveC, OpenByShortNameAliasOrDosSpelling) {
+  EXPECT_EQ(ReadAll("A1.ANS"), "a1.ans");
+  EXPECT_EQ(ReadAll("c:\\a1.ans"), "a1.ans");
+  EXPECT_EQ(ReadAll("ANOTHE~1.ANS"), "another long one.ans");
+  EXPECT_EQ(ReadAll("LONGFI~1.ANS"), "LongFileName.ans");
+  EXPECT_EQ(ReadAll("EXT~1.ANS"), "ext.ansi");
+  EXPECT_EQ(ReadAll("SUBDIR\\INNER\\..\\LONGNA~1.TXT"), "Long Name Here.txt");
+  EXPECT_EQ(ReadAll("A1.ANSI"), "a1.ans");   // the extension is cut to 3
+  EXPECT_EQ(ReadAll("A1.ANS\\"), "a1.ans");  // as DOSBox takes it
+}
+
+TEST_F(DriveC, OpenErrors) {
+  struct Case {
+    const char* name;
+    uint8_t access;
+    uint16_t error;
+  };
+  const Case cases[] = {
+      {"NOPE.ANS", 0, FileNotFound},
+      {"another long one.ans", 0, FileNotFound},  // a long name is no DOS name
+      {"LongFileName.ans", 0, FileNotFound},
+      {"NODIR\\A1.ANS", 0, PathNotFound},
+      {"A1.ANS\\X", 0, PathNotFound},
+      {"D:\\A1.ANS", 0, PathNotFound},
+      {"SUBDIR", 0, AccessDenied},  // a directory
+      {".", 0, AccessDenied},
+      {"..", 0, AccessDenied},
+      {"A*.ANS", 0, FileNotFound},
+      {"A?.ANS", 0, FileNotFound},
+      {"", 0, FileNotFound},
+      {"A1.ANS.", 0, FileNotFound},
+      {"X.Y.Z", 0, FileNotFound},
+      {"A1.ANS", 3, AccessDenied},  // no such access code
+  };
+  for (const Case& c : cases) {
+    Result r = Open(c.name, c.access);
+    EXPECT_EQ(r.error, c.error) << '"' << c.name << '"';
+    if (r.Ok()) Close(static_cast<uint16_t>(r.value));
+  }
+}
+
+TEST_F(DriveC, NoReadPermissionIsAccessDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  chmod(folder.At("b.ans").c_str(), 0);
+  EXPECT_EQ(Open("B.ANS", 0).error, AccessDenied);
+}
+
+TEST_F(DriveC, TwentyHandlesWithTheFiveStandardOnes) {
+  std::vector<uint16_t> open;
+  for (;;) {
+    Result r = Open("A1.ANS", 0);
+    if (!r.Ok()) {
+      EXPECT_EQ(r.error, TooManyOpenFiles);
+      break;
+    }
+    open.push_back(static_cast<uint16_t>(r.value));
+  }
+  ASSERT_EQ(open.size(), 15u);
+  EXPECT_EQ(open.front(), 5);
+  EXPECT_EQ(open.back(), 19);
+  EXPECT_TRUE(Close(open[3]).Ok());
+  EXPECT_EQ(Open("A1.ANS", 0).value, open[3]);  // the lowest free one
+  for (uint16_t h : open) Close(h);
+  EXPECT_EQ(Close(open[0]).error, host::dosfs::InvalidHandle);
+  EXPECT_EQ(Close(20).error, host::dosfs::InvalidHandle);
+  char byte;
+  EXPECT_EQ(Read(7, &byte, 1).error, host::dosfs::InvalidHandle);
+}
+
+TEST_F(DriveC, ReadSeekWriteAndAccessModes) {
+  Result h = Open("A2.ANS", 2);
+  ASSERT_TRUE(h.Ok());
+  uint16_t handle = static_cast<uint16_t>(h.value);
+  EXPECT_EQ(Seek(handle, 0, Origin::End).value, 6u);
+  EXPECT_EQ(Seek(handle, static_cast<uint32_t>(-2), Origin::Current).value, 4u);
+  char two[2];
+  EXPECT_EQ(Read(handle, two, 2).value, 2u);
+  EXPECT_EQ(std::string(two, 2), "NS");
+  EXPECT_EQ(Read(handle, two, 2).value, 0u);  // at the end
+  EXPECT_EQ(Seek(handle, 1, Origin::Start).value, 1u);
+  EXPECT_EQ(Write(handle, "XY", 2).value, 2u);
+  EXPECT_EQ(Write(handle, "", 0).value, 0u);  // ends the file here
+  Close(handle);
+  EXPECT_EQ(ReadAll("A2.ANS"), "AXY");
+
+  Result ro = Open("A1.ANS", 0);
+  EXPECT_EQ(Write(static_cast<uint16_t>(ro.value), "x", 1).error, AccessDenied);
+  Close(static_cast<uint16_t>(ro.value));
+  Result wo = Open("A1.ANS", 1);
+  char byte;
+  EXPECT_EQ(Read(static_cast<uint16_t>(wo.value), &byte, 1).error, AccessDenied);
+  Close(static_cast<uint16_t>(wo.value));
+
+  // ReadFar lands in the machine's memory.
+  Result far = Open("B.ANS", 0);
+  EXPECT_EQ(ReadFar(static_cast<uint16_t>(far.value), pc::FarPtr{0x2000, 0x0010}, 5).value, 5u);
+  EXPECT_EQ(std::memcmp(host::Memory() + 0x20010, "b.ans", 5), 0);
+  Close(static_cast<uint16_t>(far.value));
+}
+
+TEST_F(DriveC, CreateMakesUpperCaseDosNamesAndKeepsAliases) {
+  Result h = Create("newlongname.text", 0);
+  ASSERT_TRUE(h.Ok());
+  EXPECT_EQ(Write(static_cast<uint16_t>(h.value), "hello", 5).value, 5u);
+  Close(static_cast<uint16_t>(h.value));
+  struct stat st;
+  EXPECT_EQ(stat(folder.At("NEWLONGN.TEX").c_str(), &st), 0);
+  EXPECT_EQ(ReadAll("newlongn.tex"), "hello");
+  EXPECT_EQ(Search("*.*", 0).size(), 9u);
+  // A create through an alias truncates the Linux file behind it.
+  Result again = Create("LONGFI~1.ANS", 0);
+  ASSERT_TRUE(again.Ok());
+  Close(static_cast<uint16_t>(again.value));
+  EXPECT_EQ(stat(folder.At("LongFileName.ans").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  EXPECT_EQ(Create("NODIR\\X.TXT", 0).error, PathNotFound);
+  EXPECT_EQ(Create("A*.TXT", 0).error, FileNotFound);
+  EXPECT_EQ(Create("SUBDIR", 0).error, FileNotFound);  // as DOSBox answers
+}
+
+TEST_F(DriveC, ChangeAndReadTheCurrentDirectory) {
+  struct Step {
+    const char* path;
+    uint16_t error;
+    const char* current;
+  };
+  const Step steps[] = {
+      {"SUBDIR", 0, "SUBDIR"},
+      {"inner", 0, "SUBDIR\\INNER"},
+      {"..", 0, "SUBDIR"},
+      {"\\", 0, ""},
+      {"..", 0, ""},
+      {"LONGDI~1", 0, "LONGDI~1"},
+      {"\\SUBDIR\\INNER\\", 0, "SUBDIR\\INNER"},
+      {"..\\..", 0, ""},
+      {"C:SUBDIR", 0, "SUBDIR"},
+      {"C:", 0, "SUBDIR"},
+      {"NOPE", PathNotFound, "SUBDIR"},
+      {"\\A1.ANS", PathNotFound, "SUBDIR"},
+      {"D:\\", PathNotFound, "SUBDIR"},
+      {"long directory", PathNotFound, "SUBDIR"},
+      {"C:\\", 0, ""},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(ChangeDirectory(s.path).error, s.error) << s.path;
+    EXPECT_EQ(Cwd(), s.current) << s.path;
+  }
+  ChangeDirectory("SUBDIR");
+  EXPECT_EQ(ReadAll("FILE.TXT"), "file.txt");
+  EXPECT_EQ(ReadAll("..\\A1.ANS"), "a1.ans");
+  char buffer[64];
+  EXPECT_TRUE(CurrentDirectory(3, buffer).Ok());
+  EXPECT_EQ(CurrentDirectory(4, buffer).error, host::dosfs::InvalidDrive);
+  EXPECT_EQ(CurrentDirectory(1, buffer).error, host::dosfs::InvalidDrive);
+}
+
+TEST_F(DriveC, OnlyDriveCExists) {
+  EXPECT_EQ(CurrentDrive(), 2);
+  EXPECT_EQ(SelectDrive(3), 26);
+  EXPECT_EQ(CurrentDrive(), 2);
+  EXPECT_EQ(SelectDrive(0), 26);
+  EXPECT_EQ(CurrentDrive(), 2);
+}
+
+TEST_F(DriveC, CurrentDirectoryFromALinuxPath) {
+  EXPECT_TRUE(host::SetDosCurrentDirectory(folder.At("SubDir/inner").c_str()));
+  EXPECT_EQ(Cwd(), "SUBDIR\\INNER");
+  EXPECT_TRUE(host::SetDosCurrentDirectory(folder.At("long directory").c_str()));
+  EXPECT_EQ(Cwd(), "LONGDI~1");
+  EXPECT_TRUE(host::SetDosCurrentDirectory("/"));  // outside C:: the root
+  EXPECT_EQ(Cwd(), "");
+  EXPECT_FALSE(host::SetDosCurrentDirectory(folder.At("a1.ans").c_str()));
+  EXPECT_FALSE(host::MountDriveC(folder.At("a1.ans").c_str()));
+}
+
+TEST_F(DriveC, ListingFollowsChangesOnDisk) {
+  EXPECT_EQ(Search("NEW*.*", 0).size(), 0u);
+  dostest::WriteFile(folder.At("new.ans"), "x");
+  // A listing is read again when the directory's time changed.
+  struct timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 5, 0}};
+  utimensat(AT_FDCWD, folder.path().c_str(), later, 0);
+  EXPECT_EQ(Search("NEW*.*", 0), (Names{"NEW.ANS"}));
+}
+
+TEST_F(DriveC, RootOfLinuxAsDriveC) {
+  ASSERT_TRUE(host::MountDriveC("/"));
+  std::string linux_path;
+  ASSERT_TRUE(host::dosfs::LinuxPath("C:\\TMP", linux_path));
+  EXPECT_EQ(linux_path, "/tmp");
+  std::string dos = folder.path().substr(5);  // host_dos_XXXXXX
+  EXPECT_EQ(ChangeDirectory(("\\TMP\\" + dos).c_str()).error, PathNotFound)
+      << "a long name is no DOS name";
+  EXPECT_TRUE(host::SetDosCurrentDirectory(folder.path().c_str()));
+  EXPECT_EQ(Cwd().substr(0, 4), "TMP\\");
+  EXPECT_EQ(ReadAll("A1.ANS"), "a1.ans");
+}
+
+}  // namespace

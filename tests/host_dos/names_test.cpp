@@ -1,1 +1,206 @@
+// Short names, aliases and masks, against what DOSBox 0.74 shows for the
+// same Linux names read in the same order.
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/host/dos_names.h"
+
+namespace {
+
+using host::dosname::ComponentKind;
+using host::dosname::Matches;
+using host::dosname::NormalizeComponent;
+using host::dosname::ParseMask;
+using host::dosname::Pattern;
+using host::dosname::ShortNames;
+
+using Names = std::vector<std::pair<const char*, const char*>>;
+
+// Each table is one directory in the order readdir gave it, with the names
+// DOSBox showed (DIR /B, and TYPE of each to see which file it opens).
+void ExpectAliases(const Names& directory) {
+  ShortNames names;
+  for (const auto& [linux_name, shown] : directory) {
+    EXPECT_EQ(names.Add(linux_name), shown) << "for \"" << linux_name << '"';
+  }
+}
+
+TEST(ShortNames, ValidNamesOddCharactersAndFirstAliases) {
+  ExpectAliases({
+      {"readme.txt", "README.TXT"},
+      {"README.TXT", "README~1.TXT"},  // the first reader keeps the name
+      {"trail.", "TRAIL"},
+      {".hidden", "HIDDEN~1"},
+      {"SubDir", "SUBDIR"},
+      {"br[a].ans", "BR[A].ANS"},
+      {"LongFile.txt", "LONGFILE.TXT"},
+      {"123456789.12", "123456~1.12"},
+      {"longfilenamex.ANS", "LONGFI~1.ANS"},
+      {"ext.ansi", "EXT~1.ANS"},
+      {"UPPER.ANS", "UPPER.ANS"},
+      {".", "."},
+      {"A2.ANS", "A2.ANS"},
+      {"long directory", "LONGDI~1"},
+      {"LongFileName.ansi", "LONGFI~2.ANS"},
+      {".profile.ans", "PROFIL~1.ANS"},
+      {"LongFileName2.ans", "LONGFI~3.ANS"},
+      {"another long one.ans", "ANOTHE~1.ANS"},
+      {"sp ace.ans", "SPACE~1.ANS"},
+      {"a.b.c.d.ans", "A~1.ANS"},
+      {"plus+.ans", "PLUS+.ANS"},
+      {"semi;.ans", "SEMI;.ANS"},
+      {"sub", "SUB"},
+      {"b.ans", "B.ANS"},
+      {"..", ".."},
+      {"eq=.ans", "EQ=.ANS"},
+      {"x.y.z", "X.Y.Z"},
+      {"LONGFI~1.ANS", "LONGFI~4.ANS"},  // its own name is an alias already
+      {"tilde~x.ans", "TILDE~X.ANS"},
+      {"12345678.123", "12345678.123"},
+      {"com,ma.ans", "COM,MA.ANS"},
+      {"noext", "NOEXT"},
+      {"LongFileName.ans", "LONGFI~5.ANS"},
+      {"a1.ans", "A1.ANS"},
+      {"..dots", "DOTS~1"},
+  });
+}
+
+TEST(ShortNames, NumbersPastNineAndAcrossExtensions) {
+  ExpectAliases({
+      {"LongFileName09.ans", "LONGFI~1.ANS"},
+      {"LongFileName07.ans", "LONGFI~2.ANS"},
+      {"LongFileName02.ans", "LONGFI~3.ANS"},
+      {"mixed.ans", "MIXED.ANS"},
+      {"LongFileName05.ans", "LONGFI~4.ANS"},
+      {".", "."},
+      {"MIXED.ANS", "MIXED~1.ANS"},
+      {"x.abcd", "X~1.ABC"},
+      {"LongFileName08.ans", "LONGFI~5.ANS"},
+      {"twelvechars.a", "TWELVE~1.A"},
+      {"LongFileName10.ans", "LONGFI~6.ANS"},
+      {"x.abce", "X~2.ABC"},
+      {"LongFileB.ans", "LONGFI~7.ANS"},
+      {"Mixed.Ans", "MIXED~2.ANS"},
+      {"LongFileName11.ans", "LONGFI~8.ANS"},
+      {"LongFileName01.ans", "LONGFI~9.ANS"},
+      {"LongFileName12.ans", "LONGF~10.ANS"},
+      {"LongFileName03.ans", "LONGF~11.ANS"},
+      {"LongFileC.ans", "LONGF~12.ANS"},
+      {"ab cd.ans", "ABCD~1.ANS"},
+      {"..", ".."},
+      {"LongFileName04.ans", "LONGF~13.ANS"},
+      {"abcd~1.txt", "ABCD~1.TXT"},
+      {"ab cd.txt", "ABCD~2.TXT"},
+      {"LongFileName06.ans", "LONGF~14.ANS"},
+      {"LongFileA.txt", "LONGF~15.TXT"},  // one sequence for every extension
+  });
+}
+
+TEST(ShortNames, AnAliasNeverRepeatsAShownName) {
+  ShortNames names;
+  EXPECT_EQ(names.Add("LONGFI~1.ANS"), "LONGFI~1.ANS");
+  EXPECT_EQ(names.Add("LongFileName.ans"), "LONGFI~2.ANS");
+  EXPECT_TRUE(names.Has("LONGFI~1.ANS"));
+}
+
+struct MaskCase {
+  const char* mask;
+  const char* name;
+  bool matches;
+};
+
+TEST(Masks, DosWildcardRules) {
+  const MaskCase cases[] = {
+      {"*.*", "A1.ANS", true},
+      {"*.*", "NOEXT", true},
+      {"*.*", "X.Y.Z", true},
+      {"*", "NOEXT", true},
+      {"*", "A1.ANS", false},  // no dot in the mask: no extension
+      {"*.", "NOEXT", true},
+      {"*.", "A1.ANS", false},
+      {"????????", "HIDDEN~1", true},
+      {"????????", "A1.ANS", false},
+      {"?????.*", "TRAIL", true},
+      {"?????.*", "A1.ANS", true},     // '?' also stands for no character
+      {"?????.*", "ANOTHE~1.ANS", false},
+      {"A?.ANS", "A1.ANS", true},
+      {"A?.ANS", "A.ANS", true},
+      {"A?.ANS", "ABC.ANS", false},
+      {"A*.A", "A1.ANS", false},
+      {"A*.A", "A1.A", true},
+      {"*.ANSI", "B.ANS", true},       // the extension is cut to 3
+      {"*A.ANS", "B.ANS", true},       // what follows '*' does not count
+      {"A*1.ANS", "A2.ANS", true},
+      {"LONG*.*", "LONGFI~3.ANS", true},
+      {"LONGFILENAME.ANS", "LONGFILE.ANS", true},  // cut to 8
+      {"longfi~3.ans", "LONGFI~3.ANS", true},
+      {"*.Z", "X.Y.Z", true},          // a name splits at its last dot
+      {"X.*", "X.Y.Z", false},
+      {"NOEXT.", "NOEXT", true},
+      {"*.*", ".", true},
+      {"???.ANS", "A~1.ANS", true},
+      {"C_DRIVE", "C_DRIVE", true},
+      {"*.ANS", "C_DRIVE", false},
+  };
+  for (const MaskCase& c : cases) {
+    Pattern p;
+    ASSERT_TRUE(ParseMask(c.mask, p)) << c.mask;
+    EXPECT_EQ(Matches(p, c.name), c.matches) << c.mask << " against " << c.name;
+  }
+}
+
+TEST(Masks, ThoseDosRejects) {
+  Pattern p;
+  for (const char* mask : {"", "X.Y.Z", "*.Y.Z", "*.*.*", "A1.ANS."}) {
+    EXPECT_FALSE(ParseMask(mask, p)) << '"' << mask << '"';
+  }
+}
+
+TEST(Components, AsProgramsWriteThem) {
+  struct Case {
+    const char* text;
+    ComponentKind kind;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"a1.ans", ComponentKind::Name, "A1.ANS"},
+      {"12345678.1234", ComponentKind::Name, "12345678.123"},
+      {"123456789.123", ComponentKind::Name, "12345678.123"},
+      {"A1 .ANS", ComponentKind::Name, "A1.ANS"},
+      {"A1.ANS ", ComponentKind::Name, "A1.ANS"},
+      {"NOEXT.", ComponentKind::Name, "NOEXT"},
+      {"longfi~2.ans", ComponentKind::Name, "LONGFI~2.ANS"},
+      {".", ComponentKind::Dot, ""},
+      {"..", ComponentKind::DotDot, ""},
+      {"A*.ANS", ComponentKind::Wildcard, ""},
+      {"A?.ANS", ComponentKind::Wildcard, ""},
+      {"A1.ANS.", ComponentKind::Invalid, ""},
+      {"X.Y.Z", ComponentKind::Invalid, ""},
+      {"", ComponentKind::Invalid, ""},
+      {"   ", ComponentKind::Invalid, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(NormalizeComponent(c.text, out), c.kind) << '"' << c.text << '"';
+    if (c.kind == ComponentKind::Name) {
+      EXPECT_EQ(out, c.name) << c.text;
+    }
+  }
+}
+
+TEST(ShortNames, TenThousandLongNamesGetDistinctAliases) {
+  ShortNames names;
+  std::set<std::string> seen;
+  std::string alias;
+  for (int i = 0; i < 10000; ++i) {
+    alias = names.Add("Long File Name " + std::to_string(i) + ".ans");
+    EXPECT_TRUE(seen.insert(alias).second) << alias;
+  }
+  EXPECT_EQ(alias, "LO~10000.ANS");  // the prefix gives way to the number
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
 // Checks of the intro's generated resources: the module's exact form, that
 // libxmp plays it through all its positions and back to the start with a
 // sane level, the picture and palette's fixed colours, the end screen's text
-// rows, and that the generators give the same bytes again.
+// rows, and that the generators give the same bytes again and refuse bad
+// sources with a clear message.
 #include <gtest/gtest.h>
 #include <xmp.h>
 
@@ -102,6 +103,8 @@ TEST(IntroModule, LibxmpPlaysEveryPositionAndLoopsToTheStart) {
   ASSERT_EQ(xmp_load_module_from_memory(ctx, m.data(), static_cast<long>(m.size())), 0);
   xmp_module_info mi;
   xmp_get_module_info(ctx, &mi);
+  // Read as a Noisetracker file, libxmp would drop the E commands.
+  EXPECT_EQ(std::string(mi.mod->type).find("Noisetracker"), std::string::npos) << mi.mod->type;
   EXPECT_EQ(mi.mod->chn, 4);
   EXPECT_EQ(mi.mod->len, 25);
   EXPECT_EQ(mi.mod->pat, 16);
@@ -187,6 +190,66 @@ TEST(IntroResources, GeneratorsAreReproducible) {
   EXPECT_EQ(Load("again-picture.bin"), Load(PICTURE_FILE));
   EXPECT_EQ(Load("again-palette.bin"), Load(PALETTE_FILE));
   EXPECT_EQ(Load("again-endscreen.bin"), Load(ENDSCREEN_FILE));
+}
+
+
+// The generators refuse bad sources with a message naming the fault.
+struct BadSource {
+  const char* name;
+  const char* tool;     // "modgen", "endgen" or "picgen"
+  std::string text;     // the source file
+  const char* message;  // part of what the tool must print
+};
+
+std::string MinimalSong(const std::string& extra, int patterns = 16, int last = 15) {
+  std::string s = "title test\nblock b 9\nC-2 . . . | . . . . | . . . . | . . . .\n" + extra;
+  for (int p = 0; p < patterns; ++p) {
+    s += "pattern " + std::to_string(p) + "\n" + (p == 0 ? "b - - -\n" : "- - - -\n") +
+         "- - - -\n- - - -\n- - - -\n";
+  }
+  s += "order";
+  for (int p = 0; p <= last; ++p) s += " " + std::to_string(p);
+  return s + "\n";
+}
+
+std::string RunTool(const BadSource& c, int* status) {
+  const std::string src = std::string("bad-") + c.tool + ".txt";
+  std::ofstream(src, std::ios::binary) << c.text;
+  std::string cmd;
+  if (std::string(c.tool) == "modgen") cmd = std::string(MODGEN) + " " + src + " bad.mod";
+  if (std::string(c.tool) == "endgen") cmd = std::string(ENDGEN) + " " + src + " " + SOURCE_DIR "/endscreen.attr bad.bin";
+  if (std::string(c.tool) == "picgen") cmd = std::string(PICGEN) + " " + src + " bad-pic.bin bad-pal.bin";
+  *status = std::system((cmd + " 2> bad.err").c_str());
+  std::ifstream err("bad.err");
+  return std::string(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+}
+
+TEST(IntroResources, GeneratorsRejectBadSources) {
+  const BadSource cases[] = {
+      {"note out of range", "modgen", MinimalSong("block c 9\nC-4 . . . | . . . . | . . . . | . . . .\n"), "bad note 'C-4'"},
+      {"short block", "modgen", MinimalSong("block c 9\nC-2 . . . | . . . . | . . . . | . . .\n"), "has 15 cells"},
+      {"bad effect", "modgen", MinimalSong("block c 9\nC-2:4 . . . | . . . . | . . . . | . . . .\n"), "bad effect"},
+      {"missing pattern", "modgen", MinimalSong("", 15, 14), "pattern 15 missing"},
+      {"pattern never played", "modgen", MinimalSong("", 16, 14), "reach every pattern"},
+      {"repeated pattern", "modgen", MinimalSong("") + "pattern 0\n", "bad or repeated pattern"},
+      {"unknown block", "modgen", MinimalSong("").replace(MinimalSong("").find("b - - -"), 1, "zz"), "unknown block 'zz'"},
+      {"glyph outside code page 437", "endgen", "ok\n\xE2\x82\xAC\n", "U+20AC in column 1"},
+      {"artwork too tall", "endgen", std::string(10, '\n') + "x\n", "more than 9 rows"},
+      {"line too long", "endgen", std::string(81, '#') + "\n", "longer than 80"},
+      {"empty logo", "picgen", "; nothing here\n\n", "holds no logo"},
+  };
+  for (const BadSource& c : cases) {
+    int status = 0;
+    std::string err = RunTool(c, &status);
+    EXPECT_NE(status, 0) << c.name;
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
+  }
+  // The minimal song itself is fine and gives a module of the full form.
+  BadSource good{"minimal", "modgen", MinimalSong(""), ""};
+  int status = 1;
+  RunTool(good, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Load("bad.mod").size(), ModuleSize);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "intro/replayer.h"
 
@@ -37,8 +36,11 @@ Run RunOurs(const std::vector<uint8_t>& module, int ticks) {
     TickState t{ThePlayer.position, ThePlayer.row, ThePlayer.row_tick, ThePlayer.speed,
                 ThePlayer.tempo, {}};
     for (int c = 0; c < 4; ++c) {
+      // A voice that ran past its last block is silent whatever its volume
+      // register says.
       const intro::Voice& v = ThePlayer.mixer.voices[c];
-      t.channels[c] = ChannelTick{v.period, v.volume, ThePlayer.channels[c].instrument - 1};
+      t.channels[c] = ChannelTick{v.period, v.period, v.playing ? v.volume : 0,
+                                  ThePlayer.channels[c].instrument - 1};
     }
     run.ticks.push_back(t);
     const size_t at = run.audio.size();
@@ -68,9 +70,12 @@ Run RunLibxmp(const std::vector<uint8_t>& module, int ticks) {
     TickState t{info.pos, info.row, info.frame, info.speed, info.bpm, {}};
     for (int c = 0; c < 4; ++c) {
       const xmp_channel_info& ci = info.channel_info[c];
-      t.channels[c] = ChannelTick{static_cast<int>(std::lround(ci.period / 4096.0)), ci.volume,
-                                  ci.sample == 0xFF ? -1 : ci.sample};
-      if (getenv("XMP_BEND")) fprintf(stderr, "c%d bend %d per %u\n", c, ci.pitchbend, ci.period);
+      // libxmp reports vibrato as a pitch bend in cents beside the period;
+      // an arpeggio note is in the period already.
+      const double period = ci.period / 4096.0;
+      t.channels[c] = ChannelTick{static_cast<int>(std::lround(period)),
+                                  static_cast<int>(std::lround(period * std::exp2(-ci.pitchbend / 1200.0))),
+                                  ci.volume, ci.sample == 0xFF ? -1 : ci.sample};
     }
     run.ticks.push_back(t);
     const uint8_t* buffer = static_cast<const uint8_t*>(info.buffer);

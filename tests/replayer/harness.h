@@ -11,7 +11,8 @@ namespace replayer_test {
 constexpr uint16_t MixRate_hz = 22000;
 
 struct ChannelTick {
-  int period;  // as heard
+  int period;  // as heard (libxmp: its period without the pitch bend)
+  int bent_period;  // libxmp: the period with its pitch bend; ours: = period
   int volume;  // as heard, 0-64
   int sample;  // 0-based, -1 before the first
 };

@@ -40,6 +40,20 @@ TestSample OneShot(uint32_t bytes, uint8_t volume) {
   return s;
 }
 
+TestSample NoiseLoop(uint32_t bytes, uint8_t volume, uint32_t seed) {
+  TestSample s;
+  bytes += 64;
+  for (uint32_t i = 0; i < bytes; ++i) {
+    seed = seed * 1103515245 + 12345;
+    const int amplitude = 120 - static_cast<int>(100 * (i < bytes - 64 ? i : bytes - 64) / (bytes - 64));
+    s.data.push_back(static_cast<int8_t>(static_cast<int>((seed >> 16) % (2 * amplitude + 1)) - amplitude));
+  }
+  s.volume = volume;
+  s.repeat = bytes - 64;
+  s.repeat_length = 64;
+  return s;
+}
+
 int ModuleBuilder::AddSample(const TestSample& sample) {
   samples_.push_back(sample);
   return static_cast<int>(samples_.size());
@@ -71,7 +85,7 @@ std::vector<uint8_t> ModuleBuilder::Build() const {
   }
   const size_t song = 20 + 30 * instruments;
   out[song] = static_cast<uint8_t>(orders_.size());
-  out[song + 1] = old ? 0x78 : 0x7F;
+  out[song + 1] = old ? 0x7D : 0x7F;  // the older form: a tempo byte, 125
   for (size_t i = 0; i < orders_.size(); ++i) out[song + 2 + i] = orders_[i];
   if (!old) std::memcpy(out.data() + 1080, form_ == Form::FLT4 ? "FLT4" : "M.K.", 4);
   uint8_t highest = 0;

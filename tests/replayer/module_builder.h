@@ -33,6 +33,11 @@ uint16_t Note(int octave, int half_tone);
 TestSample SquareLoop(uint32_t bytes, uint8_t volume = 64);
 TestSample SawLoop(uint32_t bytes, uint8_t volume = 64);
 TestSample OneShot(uint32_t bytes, uint8_t volume = 64);
+// A struck note: noise that dies away over `bytes` bytes, then loops its
+// quiet last 64 bytes. Two voices playing such notes add up in power
+// whatever their phases, so the output's loudness shows the notes and
+// volumes and not how two pure tones happen to cancel.
+TestSample NoiseLoop(uint32_t bytes, uint8_t volume, uint32_t seed);
 
 class ModuleBuilder {
  public:

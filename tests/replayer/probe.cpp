@@ -1,21 +1,16 @@
 #include <cstdio>
+#include <cmath>
+#include <vector>
 #include "tests/replayer/harness.h"
-#include "tests/replayer/module_builder.h"
 using namespace replayer_test;
-int main() {
-  ModuleBuilder b;
-  int sq = b.AddSample(SquareLoop(32, 48));
-  int sh = b.AddSample(OneShot(2000, 64));
-  b.Set(0, 0, 0, {Note(2, 0), (uint8_t)sq, 0, 0});
-  b.Set(0, 0, 1, {Note(2, 4), (uint8_t)sh, 0xA, 0x02});
-  b.Set(0, 1, 0, {0, 0, 0, 0x37});
-  b.Set(0, 2, 2, {Note(1, 0), (uint8_t)sq, 4, 0x48});
-  auto m = b.Build();
-  Run a = RunOurs(m, 20), x = RunLibxmp(m, 20);
-  for (size_t i = 0; i < a.ticks.size() || i < x.ticks.size(); ++i) {
-    if (i < a.ticks.size()) std::printf("ours %s\n", Describe(a.ticks[i]).c_str());
-    if (i < x.ticks.size()) std::printf("xmp  %s\n", Describe(x.ticks[i]).c_str());
+int main(int argc, char** argv) {
+  FILE* f = fopen(argv[1], "rb"); std::vector<uint8_t> m(4 << 20); m.resize(fread(m.data(), 1, m.size(), f)); fclose(f);
+  int ticks = argc > 2 ? atoi(argv[2]) : 96;
+  Run a = RunOurs(m, ticks), x = RunLibxmp(m, ticks);
+  size_t block = 440;
+  for (size_t k = 0; (k+1)*block <= std::min(a.audio.size(), x.audio.size()); ++k) {
+    double sa=0,sx=0; for (size_t i=k*block;i<(k+1)*block;++i){sa+=(a.audio[i]-128.0)*(a.audio[i]-128.0); sx+=(x.audio[i]-128.0)*(x.audio[i]-128.0);}
+    std::printf("%zu %.2f %.2f  %s\n", k, std::sqrt(sa/block), std::sqrt(sx/block), k < a.ticks.size() ? Describe(a.ticks[k]).c_str() : "");
   }
-  int maxa=0,maxx=0; for (auto v: a.audio) maxa = std::max(maxa, std::abs(v-128)); for (auto v: x.audio) maxx = std::max(maxx, std::abs(v-128));
-  std::printf("audio %zu %zu peak %d %d corr %f\n", a.audio.size(), x.audio.size(), maxa, maxx, EnvelopeCorrelation(a.audio, x.audio));
+  std::printf("sizes %zu %zu corr %f\n", a.audio.size(), x.audio.size(), EnvelopeCorrelation(a.audio, x.audio));
 }

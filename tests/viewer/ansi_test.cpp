@@ -57,7 +57,7 @@ void RunBody() {
   o.remembered.assign(state.RememberedColour.chars, state.RememberedColour.length);
 }
 
-Outcome Run(const std::string& first, const std::string& second = "") {
+Outcome Interpret(const std::string& first, const std::string& second = "") {
   host::RunOptions options;
   options.clock = host::ClockKind::Virtual;
   host::ResetMachine(options);
@@ -132,7 +132,8 @@ std::vector<Case> Cases() {
       {"row below the screen", E + "[3;4H" + E + "[26;1H", 4, 3, 0x07, {}},
       {"column past the screen", E + "[3;4H" + E + "[5;81H", 1, 5, 0x07, {}},
       {"positions modulo 256", E + "[3;4H" + E + "[2;261H", 5, 2, 0x07, {}},
-      {"hexadecimal and blanks", E + "[3;4H" + E + "[$A; 20H", 20, 10, 0x07, {}},
+      {"hexadecimal and blanks", E + "[3;4H" + E + "[$a; 20H", 20, 10, 0x07, {}},
+      {"A ends a sequence even inside a number", E + "[3;4H" + E + "[$A; 20H", 9, 3, 0x07, {{4, 3, 0x3B, 0x07}, {8, 3, 0x48, 0x07}}},
       {"negative row", E + "[3;4H" + E + "[-1H", 4, 3, 0x07, {}},
 
       // Moves, from column 10, row 10.
@@ -195,7 +196,7 @@ std::vector<Case> Cases() {
 
 TEST(Interpreter, Table) {
   for (const Case& c : Cases()) {
-    const Outcome o = Run(c.bytes);
+    const Outcome o = Interpret(c.bytes);
     EXPECT_EQ(o.column, c.column) << c.name;
     EXPECT_EQ(o.row, c.row) << c.name;
     EXPECT_EQ(o.attribute, c.attribute) << c.name;
@@ -223,23 +224,23 @@ TEST(Interpreter, ForegroundTable) {
         {E + "[5m", static_cast<uint8_t>(normal[n] + 8 + 0x80)},          // bright, blink
     };
     for (const auto& s : states) {
-      const Outcome o = Run(s.prefix + code);
+      const Outcome o = Interpret(s.prefix + code);
       EXPECT_EQ(AttrAt(o, 1, 1), s.attribute) << n << " " << int(s.attribute);
     }
   }
   for (int n = 0; n < 8; ++n) {
-    const Outcome o = Run(E + "[4" + std::to_string(n) + "mA");
+    const Outcome o = Interpret(E + "[4" + std::to_string(n) + "mA");
     EXPECT_EQ(AttrAt(o, 1, 1), 0x07 | normal[n] << 4) << n;
   }
 }
 
 TEST(Interpreter, FlagsAndRememberedColour) {
-  Outcome o = Run(E + "[31m" + E + "[0m" + E + "[5m");
+  Outcome o = Interpret(E + "[31m" + E + "[0m" + E + "[5m");
   EXPECT_TRUE(o.normal_intensity);
   EXPECT_TRUE(o.blink_on);
   EXPECT_EQ(o.remembered, "31");
   EXPECT_FALSE(o.in_escape);
-  o = Run(E + "[31");
+  o = Interpret(E + "[31");
   EXPECT_TRUE(o.in_escape);
 }
 
@@ -247,9 +248,9 @@ TEST(Interpreter, FlagsAndRememberedColour) {
 // the first left; any split point gives the same screen and state.
 TEST(Interpreter, SplitAtEveryPositionGivesTheSameResult) {
   for (const Case& c : Cases()) {
-    const Outcome whole = Run(c.bytes);
+    const Outcome whole = Interpret(c.bytes);
     for (size_t at = 0; at <= c.bytes.size(); ++at) {
-      const Outcome split = Run(c.bytes.substr(0, at), c.bytes.substr(at));
+      const Outcome split = Interpret(c.bytes.substr(0, at), c.bytes.substr(at));
       ASSERT_EQ(split.page, whole.page) << c.name << " split at " << at;
       ASSERT_EQ(split.column, whole.column) << c.name << " split at " << at;
       ASSERT_EQ(split.row, whole.row) << c.name << " split at " << at;

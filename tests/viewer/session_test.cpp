@@ -2,6 +2,8 @@
 // scrolling, and showing files, from scripts of keys.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -16,7 +18,7 @@ namespace {
 const std::string kFixtures = VIEWER_FIXTURES;
 const std::string kSessions = VIEWER_SESSIONS;
 
-Session Run(const std::string& fixture, const std::string& script) {
+Session RunFixture(const std::string& fixture, const std::string& script) {
   return RunSession(kFixtures + "/" + fixture, kSessions + "/" + script + ".script");
 }
 
@@ -54,7 +56,7 @@ void ExpectMenu(const Snapshot& s, const char* what) {
 }
 
 TEST(Menu, DownAndUpScrollSevenEntries) {
-  const Session session = Run("list7", "menu7");
+  const Session session = RunFixture("list7", "menu7");
   EXPECT_EQ(session.exit, "0");
   const Snapshot& start = session.Snap("START");
   const Snapshot& end = session.Snap("END");
@@ -89,16 +91,19 @@ TEST(Menu, DownAndUpScrollSevenEntries) {
       if (name == "VIEWLOGO.ANS") {
         EXPECT_EQ(size, "1234      bytes");
         EXPECT_EQ(description, "Viewer Logo        by Vexmor");
+      } else if (name == "DUSKPORT.ANS") {
+        EXPECT_EQ(size, "10        bytes");
+      } else if (name == "UNKNOWN.ANS") {
+        EXPECT_EQ(description, std::string(28, ' '));
+      } else if (name == "GREETS.ANS") {
+        EXPECT_EQ(description, "Greetings         by Mothrel");
       }
-      if (name == "DUSKPORT.ANS") EXPECT_EQ(size, "10        bytes");
-      if (name == "UNKNOWN.ANS") EXPECT_EQ(description, std::string(28, ' '));
-      if (name == "GREETS.ANS") EXPECT_EQ(description, "Greetings         by Mothrel");
     }
   }
 }
 
 TEST(Menu, ThreeEntriesStopAtRow19) {
-  const Session session = Run("three", "three");
+  const Session session = RunFixture("three", "three");
   EXPECT_EQ(session.exit, "0");
   const Snapshot& end = session.Snap("END");
   EXPECT_EQ(HighlightRow(end), 19);
@@ -108,7 +113,7 @@ TEST(Menu, ThreeEntriesStopAtRow19) {
 }
 
 TEST(Menu, NoMatchLeavesAnEmptyWindow) {
-  const Session session = Run("nomatch", "nomatch");
+  const Session session = RunFixture("nomatch", "nomatch");
   EXPECT_EQ(session.exit, "0");
   for (const char* name : {"START", "AFTER"}) {
     const Snapshot& s = session.Snap(name);
@@ -148,7 +153,7 @@ TEST(Menu, TenThousandFiles) {
 }
 
 TEST(Menu, LongLinuxNamesShowAndOpenAsAliases) {
-  const Session session = Run("longnames", "longnames");
+  const Session session = RunFixture("longnames", "longnames");
   EXPECT_EQ(session.exit, "0");
   const std::vector<std::string> names = Names(session.Snap("START"));
   int listed = 0;
@@ -176,7 +181,7 @@ bool PageBlank(const Snapshot& s) {
 }
 
 TEST(ShowFile, StopsBeforeTheEndOfTextMark) {
-  const Session session = Run("eof", "eof");
+  const Session session = RunFixture("eof", "eof");
   EXPECT_EQ(session.exit, "0");
   const Snapshot& shown = session.Snap("SHOWN");
   EXPECT_EQ(shown.Row(1), "SHOWN");
@@ -191,7 +196,7 @@ TEST(ShowFile, StopsBeforeTheEndOfTextMark) {
 }
 
 TEST(ShowFile, EmptyFileAndLeading26ShowABlankScreen) {
-  const Session session = Run("emptyfile", "emptyfile");
+  const Session session = RunFixture("emptyfile", "emptyfile");
   EXPECT_EQ(session.exit, "0");
   EXPECT_TRUE(PageBlank(session.Snap("FIRST")));
   EXPECT_TRUE(PageBlank(session.Snap("SECOND")));
@@ -199,7 +204,7 @@ TEST(ShowFile, EmptyFileAndLeading26ShowABlankScreen) {
 }
 
 TEST(ShowFile, FiftyRowsScrollAtTheLastRow) {
-  const Session session = Run("tall", "tall");
+  const Session session = RunFixture("tall", "tall");
   EXPECT_EQ(session.exit, "0");
   EXPECT_EQ(session.Snap("F5").Text(75, 23, 5), "80x50");
   const Snapshot& shown = session.Snap("SHOWN");
@@ -214,7 +219,7 @@ TEST(ShowFile, FiftyRowsScrollAtTheLastRow) {
 }
 
 TEST(ShowFile, EightyCharactersThenLineEnd) {
-  const Session session = Run("line80", "line80");
+  const Session session = RunFixture("line80", "line80");
   const Snapshot& shown = session.Snap("SHOWN");
   EXPECT_EQ(shown.Row(1), std::string(80, 'x'));
   EXPECT_EQ(shown.Row(2), "");
@@ -222,7 +227,7 @@ TEST(ShowFile, EightyCharactersThenLineEnd) {
 }
 
 TEST(ShowFile, SecondFileContinuesTheOpenSequence) {
-  const Session session = Run("openseq", "openseq");
+  const Session session = RunFixture("openseq", "openseq");
   EXPECT_EQ(session.exit, "0");
   EXPECT_EQ(session.Snap("FIRST").Row(1), "2mQ");
   EXPECT_EQ(session.Snap("FIRST").Attr(1, 1), 0x07);
@@ -232,7 +237,7 @@ TEST(ShowFile, SecondFileContinuesTheOpenSequence) {
 }
 
 TEST(ShowFile, DownDuringTheShowingStopsItAndMovesTheSelection) {
-  const Session session = Run("slow", "keydown");
+  const Session session = RunFixture("slow", "keydown");
   EXPECT_EQ(session.exit, "0");
   const Snapshot& mid = session.Snap("MID");
   EXPECT_EQ(mid.Text(1, 1, 4), "000:");
@@ -243,26 +248,40 @@ TEST(ShowFile, DownDuringTheShowingStopsItAndMovesTheSelection) {
 }
 
 TEST(ShowFile, F1DuringTheShowingOpensTheHelp) {
-  const Session session = Run("slow", "keyhelp");
+  const Session session = RunFixture("slow", "keyhelp");
   EXPECT_EQ(session.exit, "0");
   EXPECT_NE(session.Snap("HELP").Text(1, 1, 4), "000:");
   EXPECT_EQ(HighlightRow(session.Snap("MENU")), 17);
 }
 
 TEST(ShowFile, KeyAfterTheFirstByteShowsOneByte) {
-  const Session session = Run("slow", "onebyte");
+  const Session session = RunFixture("slow", "onebyte");
   EXPECT_EQ(session.exit, "0");
   EXPECT_EQ(session.Snap("ONE").Row(1), "0");
   ExpectMenu(session.Snap("MENU"), "menu");
 }
 
 TEST(ShowFile, SpeedsCycle) {
-  const Session session = Run("slow", "speeds");
+  const Session session = RunFixture("slow", "speeds");
   EXPECT_EQ(session.exit, "0");
   EXPECT_EQ(session.Snap("MEDIUM").Text(54, 23, 8), "Medium  ");
   EXPECT_EQ(session.Snap("SLOW").Text(54, 23, 7), "Slow   ");
   EXPECT_EQ(session.Snap("SHOWN").Row(1), "0");
   EXPECT_EQ(session.Snap("FAST").Text(54, 23, 7), "Fast   ");
+}
+
+// A listed name whose file is gone by the time it is opened (a dangling
+// link lists as a file and opens as "file not found").
+TEST(ShowFile, VanishedFileEndsWithRunTimeError2) {
+  const std::string folder = ScratchFolder("vanished");
+  ASSERT_EQ(symlink((folder + "/missing-target").c_str(), (folder + "/GONE.ANS").c_str()), 0);
+  const Session session = RunSession(folder, kSessions + "/vanished.script");
+  if (NameAt(session.Snap("START"), 17) != "GONE.ANS") {
+    GTEST_SKIP() << "this DOS does not list a dangling link";
+  }
+  EXPECT_EQ(session.exit, "2");
+  EXPECT_EQ(session.standard_output.rfind("Runtime error 002 at 0005:0041.", 0), 0u)
+      << session.standard_output;
 }
 
 }  // namespace

@@ -266,14 +266,14 @@ std::vector<Instrument> MakeInstruments(uint32_t sample_total_bytes) {
   uint32_t bass_loop = 0, bell_loop = 0;
   set.push_back(OneShot("kick", Kick(3400), 64));
   set.push_back(OneShot("snare", Snare(4600), 56));
-  set.push_back(OneShot("closed hat", Hat(1200, 0.014, 0x4A7u), 30));
-  set.push_back(OneShot("open hat", Hat(3200, 0.09, 0x0BE7u), 28));
+  set.push_back(OneShot("closed hat", Hat(1200, 0.014, 0x4A7u), 40));
+  set.push_back(OneShot("open hat", Hat(3200, 0.09, 0x0BE7u), 34));
   set.push_back(OneShot("crash", {0, 0}, 36));  // placeholder: length fixed below
   set.push_back(OneShot("tom", Tom(2400), 56));
   auto bass = Bass(16, 4, &bass_loop);
-  set.push_back(Looped("bass", bass, 60, bass_loop));
+  set.push_back(Looped("bass", bass, 50, bass_loop));
   set.push_back(Looped("ensemble pad", Pad(), 40, 0));
-  set.push_back(Looped("pwm lead", Lead(), 44, 0));
+  set.push_back(Looped("pwm lead", Lead(), 50, 0));
   set.push_back(Looped("chip", Chip(), 30, 0));
   auto bell = Bell(152, 8, &bell_loop);
   set.push_back(Looped("fm bell", bell, 48, bell_loop));

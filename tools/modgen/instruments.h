@@ -22,7 +22,7 @@ struct Instrument {
 constexpr double DrumRate_hz = 3546895.0 / 214.0;
 
 // The instruments in module order (sample 1 first). Their data lengths add up
-// to SampleTotal_bytes exactly; the last one (the crash) takes the remainder.
+// to sample_total_bytes exactly; the crash takes what the others leave.
 std::vector<Instrument> MakeInstruments(uint32_t sample_total_bytes);
 
 }  // namespace modgen

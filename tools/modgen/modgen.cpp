@@ -237,7 +237,12 @@ int main(int argc, char** argv) {
   for (size_t s = 0; s < 31; ++s) {
     size_t at = 20 + s * 30;
     if (s >= instruments.size()) {
-      Put16(out, at + 28, 1);  // empty slot: repeat length one word
+      // Empty slot: no data, repeat length one word. It keeps volume 64:
+      // libxmp takes a module whose restart byte is not 127 and whose empty
+      // slots are all silent for a Noisetracker file and then ignores the
+      // E commands; with a volume there it plays ProTracker semantics.
+      out[at + 25] = 64;
+      Put16(out, at + 28, 1);
       continue;
     }
     const modgen::Instrument& ins = instruments[s];

@@ -1,0 +1,98 @@
+// The bytes that bring a terminal from the last frame shown to the PC's
+// text screen now: a cell diff painted through the DAC.
+//
+// Pure: it reads a ScreenImage and appends escape sequences to a string,
+// so tests can look at the exact bytes of a frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class ColourDepth : uint8_t {
+  Ansi16,      // SGR 30-37/90-97 on 40-47/100-107
+  Indexed256,  // SGR 38;5;n with n in 16-255 (0-15 follow the user's theme)
+  Direct24,    // SGR 38;2;r;g;b
+};
+
+// The environment variable that overrides the choice: 16, 256 or 24bit.
+constexpr const char* ColourOverrideVariable = "KOLVAVIEW_COLOURS";
+
+// From the override (if set and valid), COLORTERM and TERM: truecolor or
+// 24bit, or a TERM with "direct", is 24-bit; a TERM with "256" is 256
+// colours; anything else 16. nullptr means unset.
+ColourDepth ChooseColourDepth(const char* override_value, const char* colorterm, const char* term);
+
+// The VGA attribute controller's power-on palette: text colour to DAC entry.
+extern const uint8_t DefaultAttributePalette[16];
+
+// The PC's screen at one moment, as the video hardware holds it.
+struct ScreenImage {
+  const uint8_t* cells = nullptr;  // character, attribute pairs, row by row
+  uint8_t columns = 80;
+  uint8_t rows = 25;
+  bool text = true;         // false in graphics modes: shown blank
+  bool monochrome = false;  // mode 7: attributes are MDA intensities
+  const uint8_t* dac = nullptr;      // 256 entries of 6-bit red, green, blue
+  const uint8_t* palette = DefaultAttributePalette;  // 16 attribute palette entries
+  uint8_t cursor_column = 0;  // 0-based
+  uint8_t cursor_row = 0;
+  uint16_t cursor_shape = 0x0607;  // start line high, end line low; bit 13 hides
+  uint8_t char_height = 16;
+};
+
+class FrameRenderer {
+ public:
+  explicit FrameRenderer(ColourDepth depth) : depth_(depth) {}
+
+  ColourDepth Depth() const { return depth_; }
+  // The terminal's contents are unknown (start, resize, resume): the next
+  // frame clears it and paints every cell.
+  void Invalidate() { valid_ = false; }
+
+  // Appends to `out` the bytes that make a terminal of the given size show
+  // `screen`, nothing if it already does. `blink_visible`: the phase of
+  // blinking text. When the terminal is smaller than the screen, a viewport
+  // that follows the cursor is shown.
+  void Render(const ScreenImage& screen, int terminal_columns, int terminal_rows,
+              bool blink_visible, std::string& out);
+
+  // The first shown row and column of the screen (0-based).
+  int ViewportTop() const { return top_; }
+  int ViewportLeft() const { return left_; }
+
+ private:
+  static constexpr uint32_t Unknown = 0xFFFFFFFF;
+  struct Cell {
+    uint8_t glyph;  // code page 437 byte; blanks are 20h
+    uint32_t foreground;  // terminal colour value; Unknown on a blank
+    uint32_t background;
+  };
+  static bool Same(const Cell& shown, const Cell& wanted);
+  void AppendColours(const Cell& cell, std::string& out);
+  void MoveTo(int column, int row, std::string& out);
+  Cell Resolve(const ScreenImage& screen, int column, int row, bool blink_visible) const;
+  void PrepareColours(const ScreenImage& screen);
+  uint32_t TerminalColour(uint8_t r8, uint8_t g8, uint8_t b8) const;
+
+  ColourDepth depth_;
+  bool valid_ = false;
+  int shown_columns_ = 0;  // the painted area of the terminal
+  int shown_rows_ = 0;
+  int terminal_columns_ = 0;
+  int terminal_rows_ = 0;
+  int top_ = 0;
+  int left_ = 0;
+  std::vector<Cell> shown_;
+  uint32_t sgr_foreground_ = Unknown;
+  uint32_t sgr_background_ = Unknown;
+  int cursor_x_ = -1;  // where the terminal's cursor is, -1 unknown
+  int cursor_y_ = -1;
+  int cursor_style_ = -1;  // DECSCUSR value in force, -1 unknown
+  int cursor_visible_ = -1;
+  uint32_t colours_[16] = {};  // this frame's attribute colours
+};
+
+}  // namespace host

@@ -1,0 +1,60 @@
+// The terminal front end: the virtual PC's text screen in the terminal the
+// program was started from, and that terminal's keys as PC keys.
+//
+// Raw mode on /dev/tty, the alternate screen, a cell diff written once per
+// frame. The terminal is restored on every way out: Finish, exit, the
+// termination and crash signals, suspend (and set up again on resume).
+// The program's standard output is held while the screen is ours and
+// written to the real standard output once the terminal is restored.
+//
+// Colours: 24-bit, 256 or 16, chosen from COLORTERM and TERM, or forced
+// with KOLVAVIEW_COLOURS=16|256|24bit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/front_end.h"
+#include "platform/host/terminal_frame.h"
+#include "platform/host/terminal_keys.h"
+
+namespace host {
+
+class TerminalFrontEnd : public FrontEnd {
+ public:
+  TerminalFrontEnd();
+  ~TerminalFrontEnd() override;
+
+  // Takes over the terminal; false (with errno) when there is none.
+  bool Open();
+
+  void Present(bool force) override;
+  void PollInput() override;
+  void Beep() override;
+  void Finish() override;
+  void StandardOutput(const char* bytes, size_t count) override;
+
+  ColourDepth Depth() const { return renderer_.Depth(); }
+  // Bytes written to the terminal for frames so far, and the frames.
+  uint64_t FrameBytes() const { return frame_bytes_; }
+  uint64_t Frames() const { return frames_; }
+
+ private:
+  void TakeTerminalSize();
+
+  FrameRenderer renderer_;
+  KeyDecoder decoder_;
+  std::string frame_;
+  std::vector<TerminalKey> keys_;
+  int columns_ = 80;
+  int rows_ = 25;
+  uint64_t last_present_ms_ = 0;
+  uint64_t last_poll_ms_ = 0;
+  bool presented_ = false;
+  uint64_t frame_bytes_ = 0;
+  uint64_t frames_ = 0;
+};
+
+}  // namespace host

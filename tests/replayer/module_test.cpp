@@ -1,0 +1,196 @@
+// The loader's checks and clipping, and the mixer's voice model.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "intro/mixer.h"
+#include "intro/module.h"
+#include "intro/replayer.h"
+#include "platform/host/machine.h"
+#include "tests/replayer/module_builder.h"
+
+namespace replayer_test {
+namespace {
+
+constexpr intro::LinearAddress Block = 0x20000;
+constexpr uint32_t BlockBytes = 0x60000;
+
+std::vector<uint8_t> SmallModule(Form form) {
+  ModuleBuilder b(form);
+  TestSample looped = OneShot(1000, 70);  // volume above 64 is clipped
+  looped.repeat = 200;
+  looped.repeat_length = 400;
+  looped.finetune = 0x1F;
+  b.AddSample(looped);
+  b.AddSample(OneShot(300, 20));
+  b.SetOrders({0, 2, 1});
+  b.Set(0, 0, 0, {Note(2, 0), 1, 0, 0});
+  return b.Build();
+}
+
+TEST(ModuleLoad, FormsAndLayout) {
+  struct { Form form; intro::ModuleForm expected; uint16_t header; } cases[] = {
+      {Form::MK, intro::ModuleForm::Instruments31, 1084},
+      {Form::FLT4, intro::ModuleForm::Instruments31, 1084},
+      {Form::Old15, intro::ModuleForm::Instruments15, 600},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> bytes = SmallModule(c.form);
+    intro::Module m;
+    ASSERT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m));
+    EXPECT_EQ(m.form, c.expected);
+    EXPECT_EQ(m.song_length, 3);
+    EXPECT_EQ(m.pattern_count, 3);  // highest order entry + 1
+    EXPECT_EQ(m.patterns, Block);
+    const intro::SampleHeader& s = m.samples[0];
+    EXPECT_EQ(s.start, Block + 3 * 1024);
+    EXPECT_EQ(s.length, 1000u);
+    EXPECT_EQ(s.volume, 64);
+    EXPECT_EQ(s.finetune, 0x0F);
+    EXPECT_EQ(s.repeat, 200u);
+    EXPECT_EQ(s.repeat_length, 400u);
+    EXPECT_EQ(m.samples[1].start, s.start + 1000);
+    // The sample bytes are where the header says.
+    EXPECT_EQ(std::memcmp(host::Memory() + m.samples[1].start,
+                          bytes.data() + c.header + 3 * 1024 + 1000, 300), 0);
+  }
+}
+
+TEST(ModuleLoad, OrdersPastTheSongLengthCountForPatterns) {
+  std::vector<uint8_t> bytes = SmallModule(Form::MK);
+  bytes[952 + 100] = 4;  // an entry after the song's end
+  bytes.insert(bytes.begin() + 1084, 2 * 1024, 0);
+  intro::Module m;
+  ASSERT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m));
+  EXPECT_EQ(m.pattern_count, 5);
+  EXPECT_EQ(m.samples[0].start, Block + 5 * 1024);
+}
+
+TEST(ModuleLoad, RefusesWhatIsNoModule) {
+  const std::vector<uint8_t> good = SmallModule(Form::MK);
+  struct { const char* what; size_t size; size_t at; uint8_t value; } cases[] = {
+      {"shorter than the old header", 599, 0, 0},
+      {"patterns cut short", 1084 + 3 * 1024 - 1, 0, 0},
+      {"no orders", good.size(), 950, 0},
+      {"an order above 127", good.size(), 952 + 5, 128},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes(good.begin(), good.begin() + c.size);
+    if (c.at) bytes[c.at] = c.value;
+    intro::Module m;
+    EXPECT_FALSE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m))
+        << c.what;
+  }
+}
+
+TEST(ModuleLoad, ClipsSamplesToTheData) {
+  std::vector<uint8_t> bytes = SmallModule(Form::MK);
+  bytes[20 + 30 + 26] = 0x7F;  // instrument 2: loop start far past its end
+  bytes[20 + 30 + 29] = 0x40;
+  bytes.resize(bytes.size() - 300 - 500);  // the file ends inside sample 1
+  intro::Module m;
+  ASSERT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m));
+  EXPECT_EQ(m.samples[0].length, 500u);
+  EXPECT_EQ(m.samples[0].repeat, 200u);
+  EXPECT_EQ(m.samples[0].repeat_length, 300u);  // cut at the end
+  EXPECT_EQ(m.samples[1].length, 0u);
+  EXPECT_EQ(m.samples[1].repeat_length, 2u);  // plays once
+  // A block smaller than the file keeps the loader inside it.
+  ASSERT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, 3 * 1024 + 100, m));
+  EXPECT_EQ(m.samples[0].length, 100u);
+  EXPECT_EQ(m.samples[0].repeat, 0u);  // the loop starts past the data
+  EXPECT_EQ(m.samples[0].repeat_length, 2u);
+}
+
+// ---------------------------------------------------------------- mixer
+class MixerTest : public testing::Test {
+ protected:
+  void SetUp() override { intro::InitMixer(mixer_, 22000); }
+  // A 64-byte block of `value` in far memory.
+  intro::LinearAddress Block64(int8_t value, uint32_t at) {
+    std::memset(host::Memory() + at, static_cast<uint8_t>(value), 64);
+    return at;
+  }
+  intro::MixerState mixer_;
+};
+
+TEST_F(MixerTest, SilenceIsMidScaleAndTheBufferIsFilledExactly) {
+  uint8_t out[101];
+  std::memset(out, 0xEE, sizeof out);
+  intro::MixVoices(mixer_, out, 100);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(out[i], 128);
+  EXPECT_EQ(out[100], 0xEE);
+}
+
+TEST_F(MixerTest, FourFullVoicesNeitherWrapNorClip) {
+  for (int v = 0; v < 4; ++v) {
+    intro::Voice& voice = mixer_.voices[v];
+    intro::StartVoice(voice, Block64(-128, 0x30000 + v * 64), 64);
+    intro::SetVoiceRepeat(voice, 0x30000 + v * 64, 64);
+    voice.period = 428;
+    voice.volume = 64;
+  }
+  uint8_t out[500];
+  intro::MixVoices(mixer_, out, sizeof out);
+  for (uint8_t b : out) ASSERT_EQ(b, 0);
+  for (int v = 0; v < 4; ++v) Block64(127, 0x30000 + v * 64);
+  intro::MixVoices(mixer_, out, sizeof out);
+  for (uint8_t b : out) ASSERT_EQ(b, 255);  // 128 + 4 * 127 * 64 / 256
+}
+
+TEST_F(MixerTest, OneWordRepeatEndsTheSoundAndALaterRepeatResumesIt) {
+  intro::Voice& voice = mixer_.voices[0];
+  intro::StartVoice(voice, Block64(100, 0x31000), 64);
+  intro::SetVoiceRepeat(voice, 0x31000, 2);
+  voice.period = 214;  // 0.75 bytes per sample: the block lasts 86 samples
+  voice.volume = 64;
+  uint8_t out[200];
+  intro::MixVoices(mixer_, out, sizeof out);
+  EXPECT_EQ(out[0], 128 + 25);
+  EXPECT_EQ(out[84], 128 + 25);
+  EXPECT_EQ(out[87], 128);
+  EXPECT_EQ(out[199], 128);
+  EXPECT_FALSE(voice.playing);
+  // The chip still runs over its silent word: a new repeat block sounds.
+  intro::SetVoiceRepeat(voice, Block64(-100, 0x31100), 64);
+  intro::MixVoices(mixer_, out, 10);
+  EXPECT_EQ(out[0], 128 - 25);
+}
+
+TEST_F(MixerTest, StepFollowsThePeriod) {
+  // Period 161 at 22000 Hz: 3546895 / 161 / 22000 = 1.0014 bytes per sample.
+  uint8_t* ramp = host::Memory() + 0x32000;
+  for (int i = 0; i < 256; ++i) ramp[i] = static_cast<uint8_t>(i - 128);
+  intro::Voice& voice = mixer_.voices[1];
+  intro::StartVoice(voice, 0x32000, 256);
+  intro::SetVoiceRepeat(voice, 0x32000, 256);
+  voice.period = 161;
+  voice.volume = 64;
+  uint8_t out[200];
+  intro::MixVoices(mixer_, out, sizeof out);
+  EXPECT_EQ(voice.position, 200u);  // 200 * 1.0014, nearest byte below
+}
+
+TEST(Replayer, TickLengthAndRenderAcrossTicks) {
+  const std::vector<uint8_t> bytes = SmallModule(Form::MK);
+  static intro::Module m;
+  ASSERT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m));
+  static intro::ReplayerState a, b;
+  intro::InitReplayer(a, m, 22000);
+  EXPECT_EQ(intro::TickSamples(a), 440);
+  intro::InitReplayer(b, m, 22000);
+  // One call over many ticks and many calls of odd sizes give one output.
+  std::vector<uint8_t> whole(5000), pieces(5000);
+  intro::RenderOutput(a, whole.data(), 5000);
+  for (uint16_t done = 0; done < 5000;) {
+    const uint16_t n = static_cast<uint16_t>(std::min(5000 - done, 333));
+    intro::RenderOutput(b, pieces.data() + done, n);
+    done += n;
+  }
+  EXPECT_EQ(whole, pieces);
+  EXPECT_EQ(a.row, 1);  // 5000 samples = 11.4 ticks: row 1, tick 5
+}
+
+}  // namespace
+}  // namespace replayer_test

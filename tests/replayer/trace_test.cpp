@@ -1,0 +1,375 @@
+// Our replayer against libxmp, tick by tick and by loudness, on small
+// modules that each exercise one group of effects. The differences that
+// are the Amiga replayer's own behaviour are listed in DIFFERENCES.md and
+// excluded here by name, row and channel only.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/replayer/harness.h"
+#include "tests/replayer/module_builder.h"
+
+namespace replayer_test {
+namespace {
+
+enum Field : unsigned { Period = 1, Volume = 2, Sample = 4, Flow = 8 };
+
+// A known difference: on these rows (from_row..to_row of one position) and
+// this channel (-1: all), the named fields are not compared.
+struct Exclusion {
+  const char* difference;  // its heading in DIFFERENCES.md
+  int position;
+  int from_row, to_row;
+  int channel;
+  unsigned fields;
+};
+
+struct Case {
+  const char* name;
+  std::function<std::vector<uint8_t>()> build;
+  int ticks;
+  std::vector<Exclusion> exclusions;
+};
+
+constexpr double CentsTolerance = 7.0;
+
+bool Excluded(const Case& c, const TickState& t, int channel, Field field) {
+  for (const Exclusion& e : c.exclusions) {
+    if (e.position == t.position && t.row >= e.from_row && t.row <= e.to_row &&
+        (e.channel < 0 || e.channel == channel) && (e.fields & field)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool PeriodsAgree(const ChannelTick& ours, const ChannelTick& theirs) {
+  if (ours.period == 0 || theirs.period == 0) return ours.period == theirs.period;
+  return std::fabs(Cents(ours.period, theirs.period)) <= CentsTolerance ||
+         std::fabs(Cents(ours.period, theirs.bent_period)) <= CentsTolerance;
+}
+
+// The first differences between the two traces, as text.
+std::vector<std::string> Compare(const Case& c, const Run& ours, const Run& theirs) {
+  std::vector<std::string> found;
+  auto report = [&](size_t i, const std::string& what) {
+    if (found.size() < 8) {
+      found.push_back("tick " + std::to_string(i) + ": " + what + "\n  ours " +
+                      Describe(ours.ticks[i]) + "\n  xmp  " + Describe(theirs.ticks[i]));
+    }
+  };
+  // libxmp stops where the song would repeat; ours plays on.
+  if (ours.ticks.size() < theirs.ticks.size()) {
+    found.push_back("length " + std::to_string(ours.ticks.size()) + " vs " +
+                    std::to_string(theirs.ticks.size()));
+  }
+  const size_t n = std::min(ours.ticks.size(), theirs.ticks.size());
+  for (size_t i = 0; i < n; ++i) {
+    const TickState& a = ours.ticks[i];
+    const TickState& b = theirs.ticks[i];
+    if ((a.position != b.position || a.row != b.row || a.tick != b.tick || a.speed != b.speed ||
+         a.tempo != b.tempo) && !Excluded(c, a, -1, Flow)) {
+      report(i, "song position");
+      continue;
+    }
+    for (int ch = 0; ch < 4; ++ch) {
+      const ChannelTick& x = a.channels[ch];
+      const ChannelTick& y = b.channels[ch];
+      if (!PeriodsAgree(x, y) && !Excluded(c, a, ch, Period)) report(i, "period ch" + std::to_string(ch));
+      if (x.volume != y.volume && !Excluded(c, a, ch, Volume)) report(i, "volume ch" + std::to_string(ch));
+      if (x.sample >= 0 && x.sample != y.sample && !Excluded(c, a, ch, Sample)) {
+        report(i, "sample ch" + std::to_string(ch));
+      }
+    }
+  }
+  return found;
+}
+
+// ------------------------------------------------------------ the modules
+using B = ModuleBuilder;
+
+// A drum on channel 3 every other row of the patterns given, so that the
+// output's loudness has a shape to follow beside the steady tones.
+void AddBeat(B& b, int patterns) {
+  const uint8_t drum = static_cast<uint8_t>(b.AddSample(OneShot(1600, 64)));
+  for (int p = 0; p < patterns; ++p) {
+    for (int row = 0; row < 64; row += 2) b.Set(p, row, 3, {Note(2, 0), drum, 0, 0});
+  }
+}
+
+std::vector<uint8_t> Slides() {
+  B b;
+  const uint8_t sq = static_cast<uint8_t>(b.AddSample(NoiseLoop(2048, 50, 7919)));
+  const uint8_t saw = static_cast<uint8_t>(b.AddSample(NoiseLoop(2048, 40, 15838)));
+  b.Set(0, 0, 0, {Note(2, 0), sq, 0x1, 0x08});   // up
+  b.Set(0, 1, 0, {0, 0, 0x1, 0x40});             // up into the 113 limit
+  b.Set(0, 3, 0, {0, 0, 0x2, 0x30});
+  b.Set(0, 4, 0, {0, 0, 0x2, 0xFF});             // down into the 856 limit
+  b.Set(0, 6, 0, {Note(2, 5), sq, 0xE, 0x13});   // fine up
+  b.Set(0, 7, 0, {0, 0, 0xE, 0x25});             // fine down
+  b.Set(0, 0, 1, {Note(1, 0), saw, 0, 0});
+  b.Set(0, 1, 1, {Note(3, 0), 0, 0x3, 0x10});    // the note beside 3xx is the target
+  b.Set(0, 3, 1, {0, 0, 0x3, 0x00});             // same speed
+  b.Set(0, 5, 1, {Note(1, 7), 0, 0x3, 0x20});    // down again
+  b.Set(0, 7, 1, {0, 0, 0x5, 0x02});             // with a volume slide
+  b.Set(0, 9, 1, {Note(2, 2), saw, 0xE, 0x31});  // glissando on
+  b.Set(0, 10, 1, {Note(1, 2), 0, 0x3, 0x08});
+  b.Set(0, 0, 2, {Note(3, 11), sq, 0x1, 0x02});  // already at the top
+  b.Set(0, 2, 2, {Note(1, 0), sq, 0x2, 0x04});   // already at the bottom
+  AddBeat(b, 1);
+  return b.Build();
+}
+
+std::vector<uint8_t> Waves() {
+  B b;
+  const uint8_t sq = static_cast<uint8_t>(b.AddSample(NoiseLoop(2048, 40, 23757)));
+  b.Set(0, 0, 0, {Note(2, 0), sq, 0x4, 0x48});
+  b.Set(0, 1, 0, {0, 0, 0x4, 0x00});             // goes on
+  b.Set(0, 2, 0, {0, 0, 0x4, 0x0C});             // new depth, old speed
+  b.Set(0, 3, 0, {0, 0, 0xE, 0x41});             // ramp
+  b.Set(0, 4, 0, {Note(2, 4), 0, 0x4, 0x86});
+  b.Set(0, 6, 0, {0, 0, 0xE, 0x42});             // square
+  b.Set(0, 7, 0, {Note(2, 4), 0, 0x4, 0x37});
+  b.Set(0, 9, 0, {0, 0, 0x6, 0x02});             // vibrato with a slide down
+  b.Set(0, 10, 0, {0, 0, 0x6, 0x10});
+  b.Set(0, 0, 1, {Note(2, 7), sq, 0x7, 0x48});   // tremolo
+  b.Set(0, 1, 1, {0, 0, 0x7, 0x00});
+  b.Set(0, 2, 1, {0, 0, 0x7, 0xA6});
+  b.Set(0, 4, 1, {0, 0, 0xE, 0x72});             // square tremolo
+  b.Set(0, 5, 1, {Note(2, 7), sq, 0x7, 0x48});
+  b.Set(0, 0, 2, {Note(2, 7), sq, 0xE, 0x44});   // vibrato keeps its place over notes
+  b.Set(0, 1, 2, {Note(2, 7), 0, 0x4, 0x46});
+  b.Set(0, 2, 2, {Note(2, 9), 0, 0x4, 0x00});
+  AddBeat(b, 1);
+  return b.Build();
+}
+
+std::vector<uint8_t> Volumes() {
+  B b;
+  const uint8_t sq = static_cast<uint8_t>(b.AddSample(NoiseLoop(2048, 32, 31676)));
+  b.Set(0, 0, 0, {Note(2, 0), sq, 0xA, 0x30});
+  b.Set(0, 1, 0, {0, 0, 0xA, 0x34});             // both nibbles: up wins
+  b.Set(0, 2, 0, {0, 0, 0xA, 0x0F});
+  b.Set(0, 4, 0, {0, 0, 0xC, 0x70});             // above 64
+  b.Set(0, 5, 0, {0, 0, 0xE, 0xB5});
+  b.Set(0, 6, 0, {0, 0, 0xE, 0xA3});
+  b.Set(0, 7, 0, {0, 0, 0xE, 0xC3});             // cut on tick 3
+  b.Set(0, 8, 0, {Note(2, 0), sq, 0xE, 0xC0});   // cut at once
+  b.Set(0, 9, 0, {0, sq, 0, 0});                 // instrument alone: its volume
+  b.Set(0, 0, 1, {Note(2, 4), sq, 0xC, 0x10});
+  b.Set(0, 1, 1, {0, 0, 0xA, 0xF0});
+  b.Set(0, 3, 1, {0, 0, 0xA, 0x0F});
+  b.Set(0, 5, 1, {Note(2, 4), 0, 0, 0});         // a note alone keeps the volume
+  AddBeat(b, 1);
+  return b.Build();
+}
+
+std::vector<uint8_t> Arpeggios() {
+  B b;
+  TestSample low = NoiseLoop(2048, 48, 39595);
+  low.finetune = 5;
+  TestSample negative = NoiseLoop(2048, 48, 47514);
+  negative.finetune = 0xC;
+  const uint8_t a = static_cast<uint8_t>(b.AddSample(low));
+  const uint8_t n = static_cast<uint8_t>(b.AddSample(negative));
+  const uint8_t plain = static_cast<uint8_t>(b.AddSample(NoiseLoop(2048, 48, 55433)));
+  b.Set(0, 0, 0, {Note(2, 0), a, 0x0, 0x47});
+  b.Set(0, 1, 0, {0, 0, 0x0, 0x37});
+  b.Set(0, 2, 0, {Note(1, 5), n, 0x0, 0x0C});
+  b.Set(0, 3, 0, {Note(2, 0), plain, 0xE, 0x53});  // finetune from the row
+  b.Set(0, 4, 0, {Note(2, 0), plain, 0x0, 0x35});
+  b.Set(0, 0, 1, {Note(3, 9), plain, 0x0, 0x38});   // near the top of the table
+  AddBeat(b, 1);
+  return b.Build();
+}
+
+std::vector<uint8_t> Offsets() {
+  B b;
+  const uint8_t shot = static_cast<uint8_t>(b.AddSample(OneShot(4096, 64)));
+  TestSample looped = OneShot(2048, 50);
+  looped.repeat = 1024;
+  looped.repeat_length = 1024;
+  const uint8_t loop = static_cast<uint8_t>(b.AddSample(looped));
+  b.Set(0, 0, 0, {Note(2, 0), shot, 0x9, 0x08});
+  b.Set(0, 2, 0, {Note(2, 0), shot, 0x9, 0x00});  // 900: the last offset
+  b.Set(0, 4, 0, {Note(2, 0), shot, 0x9, 0x20});  // past the end: silence
+  b.Set(0, 6, 0, {Note(2, 0), shot, 0, 0});
+  b.Set(0, 0, 1, {Note(2, 0), loop, 0x9, 0x10});  // past the end of a looped one
+  b.Set(0, 4, 1, {Note(2, 0), loop, 0x9, 0x02});
+  AddBeat(b, 1);
+  return b.Build();
+}
+
+std::vector<uint8_t> SongFlow() {
+  B b;
+  const uint8_t sq = static_cast<uint8_t>(b.AddSample(NoiseLoop(2048, 40, 63352)));
+  b.SetOrders({0, 1, 2, 1});
+  AddBeat(b, 3);
+  b.Set(0, 0, 0, {Note(2, 0), sq, 0xF, 0x03});   // speed 3
+  b.Set(0, 1, 0, {0, 0, 0xF, 0x96});             // tempo 150
+  b.Set(0, 2, 1, {Note(2, 4), sq, 0xE, 0x60});   // loop start
+  b.Set(0, 3, 1, {0, 0, 0xE, 0x62});             // twice more
+  b.Set(0, 4, 0, {0, 0, 0xD, 0x12});             // break to row 12 of the next
+  b.Set(1, 12, 2, {Note(2, 7), sq, 0xE, 0xE2});  // delay: the row three times
+  b.Set(1, 13, 2, {0, 0, 0xF, 0x02});
+  b.Set(1, 14, 2, {0, 0, 0xB, 0x02});            // jump to position 2
+  b.Set(1, 14, 3, {0, 0, 0xD, 0x05});            // beside it: row 5
+  b.Set(2, 5, 0, {Note(3, 0), sq, 0xD, 0x70});   // not decimal above 63: row 0
+  b.Set(1, 0, 1, {0, 0, 0xF, 0x7D});
+  b.Set(1, 1, 1, {0, 0, 0xF, 0x06});
+  return b.Build();
+}
+
+std::vector<uint8_t> Restarts() {
+  B b;
+  const uint8_t sq = static_cast<uint8_t>(b.AddSample(NoiseLoop(2048, 40, 71271)));
+  const uint8_t shot = static_cast<uint8_t>(b.AddSample(OneShot(8000, 64)));
+  b.Set(0, 0, 0, {Note(2, 0), sq, 0xF, 0x02});
+  b.Set(0, 1, 0, {0, 0, 0xE, 0x93});             // retrigger every 3 ticks
+  b.Set(0, 1, 1, {Note(2, 0), shot, 0xF, 0x06});
+  b.Set(0, 2, 1, {Note(2, 7), shot, 0xE, 0x92});
+  b.Set(0, 4, 1, {0, 0, 0xE, 0x91});
+  b.Set(0, 6, 2, {Note(3, 0), shot, 0xE, 0xD2}); // delayed note
+  b.Set(0, 8, 2, {Note(3, 0), shot, 0xE, 0xD9}); // delayed past the row: never
+  b.Set(0, 10, 2, {Note(3, 0), 0, 0xE, 0xD0});
+  AddBeat(b, 1);
+  return b.Build();
+}
+
+std::vector<uint8_t> OldForm() {
+  B b(Form::Old15);
+  const uint8_t sq = static_cast<uint8_t>(b.AddSample(NoiseLoop(2048, 40, 79190)));
+  const uint8_t shot = static_cast<uint8_t>(b.AddSample(OneShot(3000, 60)));
+  b.Set(0, 0, 0, {Note(2, 0), sq, 0x1, 0x37});   // arpeggio
+  b.Set(0, 2, 0, {Note(2, 0), sq, 0x2, 0x03});   // bend up
+  b.Set(0, 4, 0, {0, 0, 0x2, 0x20});             // bend down
+  b.Set(0, 0, 1, {Note(1, 0), shot, 0, 0});  // only effects 1 and 2 in this form
+  b.Set(0, 8, 1, {Note(1, 5), shot, 0, 0});
+  AddBeat(b, 1);
+  return b.Build();
+}
+
+std::vector<uint8_t> Flt4() {
+  B b(Form::FLT4);
+  const uint8_t sq = static_cast<uint8_t>(b.AddSample(NoiseLoop(2048, 40, 87109)));
+  const uint8_t saw = static_cast<uint8_t>(b.AddSample(NoiseLoop(4096, 64, 95028)));
+  for (int row = 0; row < 64; row += 4) {
+    b.Set(0, row, row / 4 % 3, {Note(1 + row / 16 % 3, row % 12), (row & 4) ? sq : saw, 0xA, 0x01});
+  }
+  AddBeat(b, 1);
+  return b.Build();
+}
+
+std::vector<uint8_t> Swaps() {
+  B b;
+  const uint8_t sq = static_cast<uint8_t>(b.AddSample(NoiseLoop(2048, 40, 102947)));
+  const uint8_t shot = static_cast<uint8_t>(b.AddSample(OneShot(1000, 60)));
+  b.Set(0, 0, 0, {Note(2, 0), shot, 0, 0});
+  b.Set(0, 4, 0, {0, sq, 0, 0});                 // instrument alone after the end
+  b.Set(0, 0, 1, {Note(2, 0), sq, 0, 0});
+  b.Set(0, 2, 1, {0, shot, 0, 0});               // swap while looping
+  AddBeat(b, 1);
+  return b.Build();
+}
+
+// Something like music: bass, lead, chords and drums over two patterns,
+// with the common effects.
+std::vector<uint8_t> Song() {
+  B b;
+  const uint8_t bass = static_cast<uint8_t>(b.AddSample(NoiseLoop(4096, 56, 101)));
+  const uint8_t lead = static_cast<uint8_t>(b.AddSample(NoiseLoop(2048, 44, 202)));
+  TestSample chord_sample = NoiseLoop(3072, 36, 303);
+  chord_sample.finetune = 3;
+  const uint8_t chord = static_cast<uint8_t>(b.AddSample(chord_sample));
+  const uint8_t snare = static_cast<uint8_t>(b.AddSample(OneShot(3000, 60)));
+  b.SetOrders({0, 1, 0, 1});
+  AddBeat(b, 2);
+  const int line[8] = {0, 0, 7, 5, 3, 3, 10, 7};
+  for (int p = 0; p < 2; ++p) {
+    for (int i = 0; i < 8; ++i) {
+      const int row = i * 8;
+      b.Set(p, row, 0, {Note(1, line[i]), bass, 0xA, 0x02});
+      b.Set(p, row + 4, 0, {Note(1, line[i] + 1 > 11 ? 11 : line[i] + 1), 0, 0x3, 0x06});
+      b.Set(p, row + 2, 1, {Note(2 + p, line[(i + 3) % 8]), lead, 0x4, 0x46});
+      b.Set(p, row + 3, 1, {0, 0, 0x6, 0x01});
+      b.Set(p, row + 6, 1, {0, 0, 0xA, 0x20});
+      b.Set(p, row, 2, {Note(2, line[i]), chord, 0x0, 0x47});
+      b.Set(p, row + 5, 2, {0, 0, 0xE, 0xA4});
+      b.Set(p, row + 6, 2, {0, 0, 0xC, 0x18});
+      b.Set(p, row + 4, 3, {Note(2, 0), snare, 0x9, static_cast<uint8_t>(i & 1)});
+    }
+  }
+  b.Set(0, 60, 0, {0, 0, 0xF, 0x05});
+  b.Set(1, 0, 0, {Note(1, 0), bass, 0xF, 0x06});
+  b.Set(1, 48, 2, {0, 0, 0xD, 0x00});
+  return b.Build();
+}
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"slides", Slides, 6 * 16, {{"Glissando", 0, 10, 12, 1, Period}}},
+      {"waves", Waves, 6 * 16,
+       {{"Tremolo leaves its volume", 0, 1, 4, 1, Volume},
+        {"Tremolo leaves its volume", 0, 6, 63, 1, Volume},
+        {"Ramp-down waveform", 0, 4, 5, 0, Period},
+        {"Waveform without restart", 0, 1, 2, 2, Period},
+        {"Ex commands leave the vibrated period", 0, 3, 3, 0, Period},
+        {"Ex commands leave the vibrated period", 0, 6, 6, 0, Period}}},
+      {"volumes", Volumes, 6 * 16, {}},
+      {"arpeggios", Arpeggios, 6 * 8, {{"Arpeggio past the table", 0, 0, 0, 1, Period}}},
+      {"offsets", Offsets, 6 * 12, {}},
+      {"flow", SongFlow, 900, {}},
+      {"restarts", Restarts, 6 * 16, {{"Note delay", 0, 6, 9, 2, Sample | Volume}}},
+      {"old form", OldForm, 6 * 16, {}},
+      {"FLT4", Flt4, 6 * 64 + 30, {}},
+      {"song", Song, 6 * 64 * 3, {}},
+      {"swaps", Swaps, 6 * 10, {{"Instrument swaps", 0, 2, 9, 1, Sample | Volume},
+                                  {"Instrument swaps", 0, 4, 9, 0, Sample | Volume}}},
+  };
+  return cases;
+}
+
+class TraceTest : public testing::TestWithParam<Case> {};
+
+TEST_P(TraceTest, TicksMatchLibxmp) {
+  const Case& c = GetParam();
+  const std::vector<uint8_t> module = c.build();
+  const replayer_test::Run ours = RunOurs(module, c.ticks);
+  const replayer_test::Run theirs = RunLibxmp(module, c.ticks);
+  ASSERT_TRUE(ours.loaded);
+  ASSERT_TRUE(theirs.loaded);
+  std::string text;
+  for (const std::string& s : Compare(c, ours, theirs)) text += s + "\n";
+  EXPECT_TRUE(text.empty()) << text;
+}
+
+TEST_P(TraceTest, LoudnessFollowsLibxmp) {
+  const Case& c = GetParam();
+  const std::vector<uint8_t> module = c.build();
+  const replayer_test::Run ours = RunOurs(module, c.ticks);
+  const replayer_test::Run theirs = RunLibxmp(module, c.ticks);
+  if (const char* dir = std::getenv("REPLAYER_DUMP")) {
+    FILE* f = std::fopen((std::string(dir) + "/" + c.name + ".mod").c_str(), "wb");
+    if (f) { std::fwrite(module.data(), 1, module.size(), f); std::fclose(f); }
+  }
+  const double correlation = EnvelopeCorrelation(ours.audio, theirs.audio);
+  std::printf("%s: envelope correlation %.4f\n", c.name, correlation);
+  EXPECT_GE(correlation, 0.98);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, TraceTest, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p) {
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace replayer_test

@@ -1,0 +1,163 @@
+#!/bin/sh
+# A person's view of the console program in a real terminal (tmux): keys
+# typed, the screen read back with its colours, and the terminal as it was
+# before after every way out: normal end, Ctrl-C, run-time error, SIGTERM,
+# suspend and resume; a terminal one row short of the screen; a resize.
+#   tmux_test.sh <console program>
+set -u
+demo=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/console-tmux.XXXXXX")
+sock="console-test-$$"
+failures=0
+
+printf 'set -g remain-on-exit on\nset -g escape-time 0\n' > "$work/tmux.conf"
+# Each run: the program under sh (dash, which leaves the tty modes alone),
+# with the modes recorded before and after, the program's pid and exit code.
+cat > "$work/run.sh" <<'EOF_RUN'
+dir=$1
+stty -g > "$dir/before"
+sh -c 'echo $$ > "$1/pid"; exec "$2"' sh "$dir" "$2"
+echo $? > "$dir/code"
+stty -g > "$dir/after"
+: > "$dir/done"
+exec sleep 60
+EOF_RUN
+
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+t() { tmux -L "$sock" "$@"; }
+fail() {
+  echo "FAIL [$run]: $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok   [$run]: $*"; }
+
+screen() { t capture-pane -p -N -t "$run"; }
+colour_screen() { t capture-pane -p -e -N -t "$run"; }
+
+# Waits (up to 5 s) until the pane shows the text.
+wait_text() {
+  i=0
+  while [ $i -lt 250 ]; do
+    if screen | grep -qF -- "$1"; then return 0; fi
+    sleep 0.02
+    i=$((i + 1))
+  done
+  return 1
+}
+
+wait_file() {
+  i=0
+  while [ $i -lt 250 ]; do
+    [ -e "$1" ] && return 0
+    sleep 0.02
+    i=$((i + 1))
+  done
+  return 1
+}
+
+start() {
+  run=$1
+  dir=$work/$run
+  mkdir -p "$dir"
+  t -f "$work/tmux.conf" new-session -d -s "$run" -x 80 -y "${2:-25}" -e COLORTERM=truecolor \
+    "sh $work/run.sh $dir $demo"
+  wait_text "Console demo" || fail "the program did not draw its screen"
+}
+
+# After the program ended: its exit code, the tty modes as before, the main
+# screen back and the cursor shown.
+check_end() {
+  want_code=$1
+  if ! wait_file "$dir/done"; then
+    fail "the program did not end"
+    return
+  fi
+  code=$(cat "$dir/code")
+  [ "$code" = "$want_code" ] && pass "exit code $code" || fail "exit code $code, expected $want_code"
+  cmp -s "$dir/before" "$dir/after" && pass "tty modes restored" || fail "tty modes changed: $(cat "$dir/before") -> $(cat "$dir/after")"
+  state=$(t display -p -t "$run" '#{alternate_on} #{cursor_flag}')
+  [ "$state" = "0 1" ] && pass "main screen, cursor shown" || fail "alternate_on cursor_flag = $state"
+}
+
+expect_line() {  # expect_line <line number> <text it contains> <what>
+  if screen | sed -n "${1}p" | grep -qF -- "$2"; then pass "$3"; else
+    fail "$3: line $1 is '$(screen | sed -n "${1}p")'"
+  fi
+}
+
+# ------------------------------------------------------------ keys, normal end
+start keys
+colour_screen | sed -n 1p | grep -qF "$(printf '\033[38;2;255;255;85m\033[48;2;0;0;170mConsole demo')" &&
+  pass "title yellow on blue in 24-bit colour" || fail "title colours: $(colour_screen | sed -n 1p | od -c | head -3)"
+screen | sed -n 2p | grep -qF "☺☻♥░▒▓█▄▀" && pass "code page 437 glyphs" || fail "glyphs: $(screen | sed -n 2p)"
+t send-keys -t "$run" F1 F2 F3 F4 F5 Up Down Left Right Home End Escape Enter BSpace
+keys="[00 3B][00 3C][00 3D][00 3E][00 3F][00 48][00 50][00 4B][00 4D][00 47][00 4F][1B][0D][08]"
+wait_text "$keys" && pass "function, cursor and editing keys" || fail "keys: $(screen | sed -n 4p)"
+t send-keys -t "$run" M-x
+wait_text "[08][00 2D]" && pass "Alt+x" || fail "Alt+x: $(screen | sed -n 4,5p)"
+t send-keys -t "$run" -l "é░"
+wait_text "[00 2D][82][B0]" && pass "UTF-8 text back to code page 437" || fail "UTF-8: $(screen | sed -n 4,5p)"
+t send-keys -t "$run" l
+wait_text "line? " || fail "no line prompt"
+t send-keys -t "$run" -l "hello"
+t send-keys -t "$run" BSpace p Enter
+wait_text "=hellp" && pass "line editing" || fail "line: $(screen | sed -n 4,8p)"
+colour_screen | grep -qF "$(printf '\033[38;2;85;255;255m')" && pass "light cyan through the DAC" || fail "no light cyan"
+t send-keys -t "$run" q
+check_end 0
+
+# ------------------------------------------------------------ Ctrl-C
+start break
+t send-keys -t "$run" C-c
+check_end 255
+
+# ------------------------------------------------------------ run-time error
+start error
+t send-keys -t "$run" r
+check_end 42
+wait_text "Runtime error 042 at 1234:5678." && pass "the report on the real standard output" ||
+  fail "no report: $(screen | head -5)"
+
+# ------------------------------------------------------------ SIGTERM
+start term
+kill -TERM "$(cat "$dir/pid")"
+check_end 143
+
+# ------------------------------------------------------------ suspend, resume
+start suspend
+pid=$(cat "$dir/pid")
+kill -TSTP "$pid"
+i=0
+while [ $i -lt 100 ] && [ "$(t display -p -t "$run" '#{alternate_on}')" != 0 ]; do sleep 0.02; i=$((i + 1)); done
+[ "$(t display -p -t "$run" '#{alternate_on} #{cursor_flag}')" = "0 1" ] && pass "suspended: terminal restored" ||
+  fail "suspended: alternate_on cursor_flag = $(t display -p -t "$run" '#{alternate_on} #{cursor_flag}')"
+kill -CONT "$pid"
+wait_text "Console demo" && pass "resumed: screen repainted" || fail "resumed: not repainted"
+t send-keys -t "$run" F3
+wait_text "[00 3D]" && pass "resumed: keys read" || fail "resumed: keys lost"
+t send-keys -t "$run" q
+check_end 0
+
+# ------------------------------------------------------------ 80x24: viewport, resize
+start small 24
+t send-keys -t "$run" e
+wait_text "bottom" || fail "nothing at the bottom row"
+expect_line 24 "bottom" "80x24 shows screen row 25 on the last line"
+expect_line 3 ">" "the viewport moved down one row"
+screen | grep -qF "Console demo" && fail "row 1 still shown in an 80x24 terminal" || pass "row 1 scrolled out of view"
+t resize-window -t "$run" -x 80 -y 30
+wait_text "Console demo" && pass "resize to 80x30: whole screen shown" || fail "no repaint after resize"
+expect_line 25 "bottom" "after resize the last screen row is line 25"
+t send-keys -t "$run" q
+check_end 0
+
+if [ $failures -ne 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "all passed"

@@ -1,0 +1,92 @@
+// Showing a file that cannot be opened, on the virtual PC: the run-time error
+// report with the DOS error number, on the blank screen of the showing mode.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/host/machine.h"
+#include "platform/pc.h"
+#include "viewer/ansi.h"
+#include "viewer/display/console.h"
+#include "viewer/file_list.h"
+#include "viewer/menu_state.h"
+#include "viewer/show_file.h"
+
+void pc::ProgramMain() {}
+
+namespace viewer {
+namespace {
+
+class CapturingFrontEnd : public host::NullFrontEnd {
+ public:
+  void StandardOutput(const char* bytes, size_t count) override { output.append(bytes, count); }
+  std::string output;
+};
+
+const char* g_name;
+uint16_t g_screen_mode;
+uint8_t g_rows_at_failure;
+
+void ShowOneEntry() {
+  console::Start();
+  SetStartValues(Menu);
+  Menu.FileCount = 1;
+  Menu.ScreenMode = g_screen_mode;
+  Files.names[1].Assign(g_name, NameWidth);
+  // Read as the exit actions run, before the report is written.
+  pc::AddExitAction([] { g_rows_at_failure = console::Rows(); });
+  ShowFile(Menu, Files, Ansi);
+}
+
+struct Failure {
+  int exit;
+  std::string output;
+};
+
+Failure Show(const char* padded_name, uint16_t screen_mode) {
+  const std::string folder = std::string(VIEWER_SCRATCH) + "/show_file";
+  std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "/SUBDIR.ANS'").c_str());
+  CapturingFrontEnd front_end;
+  host::RunOptions options;
+  options.front_end = &front_end;
+  options.clock = host::ClockKind::Virtual;
+  host::ResetMachine(options);
+  host::ResetDos();
+  EXPECT_TRUE(host::MountDriveC(folder.c_str()));
+  EXPECT_TRUE(host::SetDosCurrentDirectory(folder.c_str()));
+  g_name = padded_name;
+  g_screen_mode = screen_mode;
+  g_rows_at_failure = 0;
+  const int exit = host::RunInMachine(ShowOneEntry);
+  return Failure{exit, front_end.output};
+}
+
+TEST(ShowFile, MissingFileGivesRunTimeError2) {
+  const Failure f = Show("NOFILE.ANS  ", Resolution80x25);
+  EXPECT_EQ(f.exit, 2);
+  EXPECT_EQ(f.output, "Runtime error 002 at 0005:0041.\r\n");
+  EXPECT_EQ(g_rows_at_failure, 25);
+}
+
+TEST(ShowFile, FailureStandsOnTheScreenOfTheShowingMode) {
+  const Failure f = Show("NOFILE.ANS  ", Resolution80x50);
+  EXPECT_EQ(f.exit, 2);
+  EXPECT_EQ(g_rows_at_failure, 50);
+}
+
+// A directory listed like a file (hidden or read-only ones are): DOS refuses
+// to open it as a file.
+TEST(ShowFile, DirectoryGivesTheDosErrorInTheReport) {
+  const Failure f = Show("SUBDIR.ANS  ", Resolution80x25);
+  EXPECT_NE(f.exit, 0);
+  char expected[40];
+  std::snprintf(expected, sizeof expected, "Runtime error %03d at 0005:0041.\r\n", f.exit);
+  EXPECT_EQ(f.output, expected);
+  RecordProperty("dos_error", f.exit);
+  std::printf("open of a directory: DOS error %d\n", f.exit);
+}
+
+}  // namespace
+}  // namespace viewer
