@@ -28,6 +28,7 @@ void MixSpan(Lane* lanes, uint8_t* out, uint16_t count) {
   }
   for (uint16_t i = 0; i < count; ++i) {
     int32_t sum = 0;
+#pragma GCC unroll 4
     for (int v = 0; v < N; ++v) {
       sum += window[v][position[v] >> 16] * volume[v];
       position[v] += step[v];

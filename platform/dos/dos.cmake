@@ -2,12 +2,15 @@
 # objcopy, then tools/mzwrite.
 #
 # add_dos_program(<target> OUTPUT <NAME.EXE> SOURCES <.cpp/.S files>
-#                 [LAYOUT <layout file>] [DESTINATION <dir>] [STACK <bytes>])
+#                 [LAYOUT <layout file>] [DESTINATION <dir>] [STACK <bytes>]
+#                 [DEPENDS <files or targets>])
 #
 # Compiles the sources with the DOS flags, links them with the DOS platform
 # runtime (platform/dos/ and platform/exit_actions.cpp) and writes the MZ
-# file into DESTINATION (default: the release folder). STACK sets the stack
-# on top of the data segment (default 8 KB). Nothing happens in the fuzz build.
+# file into DESTINATION (default: the release folder). LAYOUT is a file
+# layout for tools/mzwrite (see its README); list the blobs it places, or
+# the targets that make them, in DEPENDS. STACK sets the stack on top of the
+# data segment (default 8 KB). Nothing happens in the fuzz build.
 
 set(DOS_PLATFORM_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(DOS_LINKER_SCRIPT ${DOS_PLATFORM_DIR}/small.ld)
@@ -45,6 +48,8 @@ set(DOS_RUNTIME_SOURCES
     ${DOS_PLATFORM_DIR}/delay.cpp
     ${DOS_PLATFORM_DIR}/terminate.cpp
     ${DOS_PLATFORM_DIR}/foreign_stack.S
+    ${DOS_PLATFORM_DIR}/layout_segments.S
+    ${DOS_PLATFORM_DIR}/layout_segments.cpp
     ${PROJECT_SOURCE_DIR}/platform/exit_actions.cpp)
 
 # dos_object(<out-var> <object dir> <index> <source>): where a source's
@@ -93,7 +98,7 @@ function(dos_runtime_objects out_var)
 endfunction()
 
 function(add_dos_program name)
-  cmake_parse_arguments(A "" "OUTPUT;LAYOUT;DESTINATION;STACK" "SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "OUTPUT;LAYOUT;DESTINATION;STACK" "SOURCES;DEPENDS" ${ARGN})
   if(RELEASE_FUZZ)
     return()
   endif()
@@ -133,7 +138,7 @@ function(add_dos_program name)
     COMMAND ${DOS_OBJCOPY} -O binary -j .mzmeta ${work}/${name}.elf ${work}/meta.bin
     COMMAND $<TARGET_FILE:mzwrite> --code ${work}/code.bin --data ${work}/data.bin
             --meta ${work}/meta.bin ${layout_args} -o ${exe}
-    DEPENDS ${objects} ${runtime} ${DOS_LINKER_SCRIPT} ${layout_depends} mzwrite
+    DEPENDS ${objects} ${runtime} ${DOS_LINKER_SCRIPT} ${layout_depends} ${A_DEPENDS} mzwrite
     COMMENT "DOS link ${A_OUTPUT}"
     VERBATIM)
   add_custom_target(${name} ALL DEPENDS ${exe})

@@ -2,8 +2,18 @@
 //
 // Far accesses load FS (GCC never uses it) or, for string instructions that
 // write, ES, which is put back at once: C++ code runs with ES = DS.
+#include <cstddef>
+
 #include "platform/dos/runtime.h"
 #include "platform/pc.h"
+
+// interrupt.S loads and stores pc::Regs at these offsets.
+static_assert(offsetof(pc::Regs, eax) == 0 && offsetof(pc::Regs, ebx) == 4 &&
+              offsetof(pc::Regs, ecx) == 8 && offsetof(pc::Regs, edx) == 12 &&
+              offsetof(pc::Regs, esi) == 16 && offsetof(pc::Regs, edi) == 20 &&
+              offsetof(pc::Regs, ebp) == 24 && offsetof(pc::Regs, ds) == 28 &&
+              offsetof(pc::Regs, es) == 30 && offsetof(pc::Regs, flags) == 32,
+              "pc::Regs no longer matches the glove box");
 
 extern "C" {
 uint16_t dos_psp_segment;

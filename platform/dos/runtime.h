@@ -18,7 +18,15 @@ extern uint16_t dos_dgroup_segment;  // in the code segment
 extern uint16_t dos_psp_segment;
 }
 
+namespace pc {
+// The run-time paragraph of segment `number` (2, 3, ... in the order the
+// program's file layout declares them); 0 if the layout has no such segment.
+uint16_t LayoutSegment(uint8_t number);
+}  // namespace pc
+
 namespace dos_runtime {
+
+constexpr uint8_t LayoutSegmentSlots = 6;  // segments 2 to 7
 
 inline uint16_t CodeSegment() {
   uint16_t cs;

@@ -55,7 +55,7 @@ SECTIONS
     LONG(__stack_top)          /* bytes of the data segment in memory; also SP */
     LONG(__bss_start)
     LONG(__bss_end)
-    KEEP(*(.mzreloc))          /* 4 bytes each: offset, segment kind, 0 */
+    *(.mzreloc .mzreloc.*)     /* 4 bytes each: offset, segment (0 code, 1 data), 0 */
   }
 
   /DISCARD/ : {

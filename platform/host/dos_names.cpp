@@ -85,12 +85,10 @@ namespace {
 
 // How DOSBox compares a name being shortened with an existing alias P~N.EXT:
 // over max(|P|, min(8, |name before its dot|) - |~N|) characters.
-int CompareWithAlias(const std::string& base, const std::string& alias) {
-  size_t tilde = alias.find('~');
-  if (tilde == std::string::npos) return std::strcmp(base.c_str(), alias.c_str());
-  size_t count = tilde;
-  size_t number_chars = std::min(alias.find('.', tilde), alias.size()) - tilde;
-  size_t base_chars = std::min<size_t>(std::min(base.find('.'), base.size()), 8);
+// `base_chars` is that min(8, ...) of the name.
+int CompareWithAlias(const std::string& base, size_t base_chars, const std::string& alias,
+                     size_t prefix_chars, size_t number_chars) {
+  size_t count = prefix_chars;
   if (base_chars > count + number_chars) count = base_chars - number_chars;
   return std::strncmp(base.c_str(), alias.c_str(), count);
 }
@@ -101,11 +99,16 @@ uint32_t ShortNames::NextNumber(const std::string& base) const {
   // The number after that of the last alias in a run that compares equal,
   // where the binary search lands; 1 when it finds none.
   uint32_t found = 0;
+  size_t base_chars = std::min<size_t>(std::min(base.find('.'), base.size()), 8);
+  auto compare = [&](uint32_t index) {
+    const Alias& a = aliases_[index];
+    return CompareWithAlias(base, base_chars, a.short_name, a.prefix_chars, a.number_chars);
+  };
   int64_t low = 0;
   int64_t high = static_cast<int64_t>(alias_order_.size()) - 1;
   while (low <= high) {
     int64_t mid = (low + high) / 2;
-    int res = CompareWithAlias(base, aliases_[alias_order_[mid]].short_name);
+    int res = compare(alias_order_[mid]);
     if (res > 0) {
       low = mid + 1;
     } else if (res < 0) {
@@ -115,7 +118,7 @@ uint32_t ShortNames::NextNumber(const std::string& base) const {
         found = aliases_[alias_order_[mid]].number;
         ++mid;
       } while (mid < static_cast<int64_t>(alias_order_.size()) &&
-               CompareWithAlias(base, aliases_[alias_order_[mid]].short_name) == 0);
+               compare(alias_order_[mid]) == 0);
       break;
     }
   }
@@ -157,25 +160,33 @@ std::string ShortNames::Add(std::string_view linux_name) {
     }
   }
 
-  uint32_t number = NextNumber(base);
-  std::string short_name;
   size_t prefix_len = 0;
-  for (;; ++number) {
+  auto make = [&](uint32_t number) {
     std::string digits = std::to_string(number);
     prefix_len = name_len + digits.size() + 1 > 8 ? 8 - digits.size() - 1 : name_len;
-    short_name = base.substr(0, prefix_len) + "~" + digits;
-    if (dot != std::string::npos) short_name += base.substr(base.rfind('.'), 4);
-    short_name.resize(std::min<size_t>(short_name.size(), 12));
-    RemoveTrailingDot(short_name);
-    // A clash with a name shown already takes the next number.
-    if (!shown_.count(short_name)) break;
-  }
-  auto at = std::upper_bound(alias_order_.begin(), alias_order_.end(), short_name,
+    std::string made = base.substr(0, prefix_len) + "~" + digits;
+    if (dot != std::string::npos) made += base.substr(base.rfind('.'), 4);
+    made.resize(std::min<size_t>(made.size(), 12));
+    RemoveTrailingDot(made);
+    return made;
+  };
+  uint32_t number = NextNumber(base);
+  // The search list keeps the alias DOSBox makes, so later numbers follow
+  // DOSBox's even where a clash made this one take another.
+  std::string dosbox_name = make(number);
+  auto at = std::upper_bound(alias_order_.begin(), alias_order_.end(), dosbox_name,
                              [this](const std::string& name, uint32_t index) {
                                return name < aliases_[index].short_name;
                              });
   alias_order_.insert(at, static_cast<uint32_t>(aliases_.size()));
-  aliases_.push_back(Alias{number, short_name});
+  // The comparison splits an alias at its first '~', which may be one the
+  // name itself brought ("TEST~1~2.TEX").
+  size_t tilde = dosbox_name.find('~');
+  size_t number_end = std::min(dosbox_name.find('.', tilde), dosbox_name.size());
+  aliases_.push_back(Alias{number, dosbox_name, static_cast<uint8_t>(tilde),
+                           static_cast<uint8_t>(number_end - tilde)});
+  std::string short_name = dosbox_name;
+  while (shown_.count(short_name)) short_name = make(++number);
   shown_.insert(short_name);
   return short_name;
 }

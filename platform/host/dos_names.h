@@ -66,6 +66,8 @@ class ShortNames {
   struct Alias {
     uint32_t number;
     std::string short_name;
+    uint8_t prefix_chars;  // before the first '~'
+    uint8_t number_chars;  // from there to the dot
   };
   uint32_t NextNumber(const std::string& base) const;
 

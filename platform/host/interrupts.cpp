@@ -117,8 +117,8 @@ namespace pc {
 
 void Interrupt(uint8_t vector, Regs& regs) {
   Vector contents = GetVector(vector);
-  uint16_t offset = static_cast<uint16_t>(contents.value);
-  bool program_handler = offset >= host::SlotEntries;
+  bool program_handler = contents.value >> 16 == host::RomSegment &&
+                         static_cast<uint16_t>(contents.value) >= host::SlotEntries;
   // INT clears IF for the handler (the ROM routines enable it again, as the
   // BIOS does with sti), and iret restores the caller's.
   bool saved = host::interrupts.interrupts_enabled;

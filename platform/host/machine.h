@@ -109,7 +109,7 @@ uint64_t NowNs();
 // The program waits. On the virtual clock time moves on by `cost_us`; on the
 // real clock nothing is added (the wall clock moves by itself). Then Idle.
 // What each wait costs on the virtual clock:
-constexpr uint32_t StatusReadCostUs = 2;      // a read of 3DAh / 3BAh
+constexpr uint32_t StatusReadCostUs = 2;      // a read of 3DAh / 3BAh or of a timer count
 constexpr uint32_t EmptyKeyCheckCostUs = 1000;  // INT 16h 01h/11h, nothing waiting
 constexpr uint32_t KeyWaitStepCostUs = 1000;  // one round of INT 16h 00h/10h waiting
 constexpr uint32_t TickReadCostUs = 1000;     // a Peek of the BIOS tick count

@@ -431,18 +431,34 @@ TEST(ConsoleBreak, WhileWaitingForAKeyEndsTheReadWith255) {
   }
 }
 
-TEST(ConsoleBreak, TheBreakVectorIsRestoredAtExit) {
+TEST(ConsoleBreak, TheBreakVectorsAreHookedAndRestoredAtExit) {
+  for (uint8_t vector : {uint8_t{0x1B}, uint8_t{0x23}}) {
+    SCOPED_TRACE(int{vector});
+    Machine m;
+    pc::Vector before{}, during{}, after{};
+    m.Run([&] {
+      before = pc::GetVector(vector);
+      console::Start();
+      during = pc::GetVector(vector);
+      pc::RunExitActions();
+      after = pc::GetVector(vector);
+    });
+    EXPECT_NE(during.value, before.value);
+    EXPECT_EQ(after.value, before.value);
+  }
+}
+
+// DOS's Ctrl-C check calls INT 23h; the console treats it as the break key.
+TEST(ConsoleBreak, DosCtrlCIsTheBreakKeyToo) {
   Machine m;
-  pc::Vector before{}, during{}, after{};
-  m.Run([&] {
-    before = pc::GetVector(0x1B);
+  const int code = m.Run([] {
     console::Start();
-    during = pc::GetVector(0x1B);
-    pc::RunExitActions();
-    after = pc::GetVector(0x1B);
+    pc::Regs regs{};
+    pc::Interrupt(0x23, regs);
+    console::WriteChar('x');
   });
-  EXPECT_NE(during.value, before.value);
-  EXPECT_EQ(after.value, before.value);
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(Machine::RowText(1, 1, 3), "^C ");
 }
 
 TEST(ConsoleDelay, WaitsOnTheMachineClock) {

@@ -46,8 +46,8 @@ class ScriptedRun : public ::testing::Test {
     host::RunOptions options;
     options.front_end = &front_end;
     options.clock = host::ClockKind::Virtual;
-    options.root = "/tmp";
-    options.current_directory = "/tmp";
+    options.root = out.c_str();
+    options.current_directory = out.c_str();
     int result = host::RunProgram(options);
     EXPECT_TRUE(front_end.Ok()) << front_end.Error();
     EXPECT_TRUE(host::WriteExitFile(out, result));
@@ -199,7 +199,7 @@ TEST_F(ScriptedRun, HeadlessExecutableWritesTheResultsFolder) {
   std::ofstream(script) << "snap ONE\nkey 'k'\nsnap TWO\nkey 'q'\n";
   std::string results = out + "/results";
   std::string command = std::string(HEADLESS_PROGRAM) + " --script '" + script + "' --out '" +
-                        results + "' --root /tmp --cwd /tmp --adapter ega";
+                        results + "' --root '" + out + "' --cwd '" + out + "' --adapter ega";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(ReadAll(results + "/EXIT.TXT"), "7\n");
   EXPECT_EQ(ReadAll(results + "/STDOUT.TXT"), "start\n");
@@ -219,8 +219,10 @@ TEST_F(ScriptedRun, CrashIsRecordedInTheExitFile) {
   std::string script = out + "/script.txt";
   std::ofstream(script) << "key 'c'\n";
   std::string results = out + "/results";
-  std::string command = std::string(HEADLESS_PROGRAM) + " --script '" + script + "' --out '" +
-                        results + "'";
+  // In a subshell, so the shell's own word on the signal stays quiet too.
+  std::string command = "(" + std::string(HEADLESS_PROGRAM) + " --script '" + script +
+                        "' --out '" + results + "' --root '" + out + "' --cwd '" + out +
+                        "') 2>/dev/null";
   EXPECT_NE(std::system(command.c_str()), 0);
   EXPECT_EQ(ReadAll(results + "/EXIT.TXT"), "crash\n");
   EXPECT_EQ(ReadAll(results + "/STDOUT.TXT"), "start\n");

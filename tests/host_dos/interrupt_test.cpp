@@ -126,6 +126,30 @@ TEST_F(Int21, MemoryBlocks) {
   EXPECT_FALSE(Call(0x4A00, 0x10, 0, 0, host::ProgramPsp).Carry());
 }
 
+// Keeps what the program writes to standard output.
+class CapturingFrontEnd : public host::NullFrontEnd {
+ public:
+  void StandardOutput(const char* bytes, size_t count) override { out.append(bytes, count); }
+  std::string out;
+};
+
+TEST_F(Int21, PrintStringAndStandardHandles) {
+  CapturingFrontEnd front_end;
+  host::RunOptions options;
+  options.front_end = &front_end;
+  options.clock = host::ClockKind::Virtual;
+  host::ResetMachine(options);
+  host::ResetDos();
+  std::strcpy(reinterpret_cast<char*>(At(0x100)), "Hello.\n\r$ not this");
+  EXPECT_EQ(Call(0x0900, 0, 0, 0x100).al, '$');
+  EXPECT_EQ(Call(0x4000, 1, 3, 0x100).ax, 3);  // handle 1: standard output
+  EXPECT_EQ(Call(0x4000, 2, 2, 0x100).ax, 2);  // handle 2 too
+  EXPECT_EQ(Call(0x4000, 4, 2, 0x100).ax, 2);  // PRN takes it and prints nothing
+  pc::dos::PrintString("typed$");
+  EXPECT_EQ(front_end.out, "Hello.\n\rHelHetyped");
+  host::ResetMachine(host::RunOptions{});
+}
+
 int exit_actions_run = 0;
 
 TEST_F(Int21, TerminateEndsTheRunWithTheCode) {

@@ -100,6 +100,66 @@ TEST(ShortNames, NumbersPastNineAndAcrossExtensions) {
   });
 }
 
+// Families that share first characters, numbers that the name brought with
+// it ("TEST~1 25.ANS"), dots in front and inside: DOSBox finds the number to
+// follow by a binary search over the aliases sorted by name.
+TEST(ShortNames, CollidingFamiliesNumberedAsDosboxNumbersThem) {
+  ExpectAliases({
+      {"test~2 58.text", "TEST~2~1.TEX"},
+      {"ABCDE_a.ansi", "ABCDE_~1.ANS"},
+      {"readme.Ans", "README.ANS"},
+      {"readme30.txt", "README30.TXT"},
+      {"LongFile.part", "LONGFI~1.PAR"},
+      {"Readme 2.txt", "README~1.TXT"},
+      {".Readme.part.ansi", "README~2.ANS"},
+      {"My Picture.txt", "MYPICT~1.TXT"},
+      {"a b.part.txt", "AB~1.TXT"},
+      {"TEST~1_y.text", "TEST~1~2.TEX"},
+      {"My Picture.ANS", "MYPICT~2.ANS"},
+      {"ab14.ANS", "AB14.ANS"},
+      {"ab 89.a", "AB89~2.A"},
+      {"longfi_y.txt", "LONGFI_Y.TXT"},
+      {"abcdef30.ANS", "ABCDEF30.ANS"},
+      {"readme 40.ans", "README~3.ANS"},
+      {"abcdef7.ansi", "ABCDEF~1.ANS"},
+      {"readme.ans", "README~4.ANS"},
+      {"TEST~1 25.ANS", "TEST~1~2.ANS"},
+      {"Readme 48.Ans", "README~5.ANS"},
+      {"a b.part", "AB~2.PAR"},
+      {"a b 37.text", "AB37~3.TEX"},
+      {"My Picture 63.ANS", "MYPICT~3.ANS"},
+      {"LONGFA 95.a", "LONGFA~1.A"},
+      {"LongFile 8.ansi", "LONGFI~2.ANS"},
+      {"ab5.Ans", "AB5.ANS"},
+      {"test~2_a", "TEST~2_A"},
+      {"x_x.ans", "X_X.ANS"},
+      {".x_c.Ans", "X_C~1.ANS"},
+      {"longfi 41.text", "LONGFI~3.TEX"},
+      {"LongFile.part.ANS", "LONGFI~4.ANS"},
+      {"longfi_b", "LONGFI_B"},
+      {"LongFz28.ANS", "LONGFZ28.ANS"},
+      {"LongFile.part.Ans", "LONGFI~5.ANS"},
+      {"abcdef23.text", "ABCDEF~2.TEX"},
+      {"abcdef_b.ans", "ABCDEF_B.ANS"},
+      {"readme19.text", "README~6.TEX"},
+      {".readme.txt", "README~7.TXT"},
+      {"x_b", "X_B"},
+      {"LongFz_z.text", "LONGFZ~1.TEX"},
+      {".LONGFA8.txt", "LONGFA~2.TXT"},
+      {"longfi.a", "LONGFI.A"},
+      {"longfi26.ANS", "LONGFI26.ANS"},
+      {"abcdef.part.ansi", "ABCDEF~3.ANS"},
+      {"My Picture_x.Ans", "MYPICT~4.ANS"},
+      {"My Picture6.Ans", "MYPICT~5.ANS"},
+      {"ab.Ans", "AB.ANS"},
+      {"ab_c.ans", "AB_C.ANS"},
+      {"readme_c.Ans", "README_C.ANS"},
+      {"abcdef_x", "ABCDEF_X"},
+      {".", "."},
+      {"..", ".."},
+  });
+}
+
 TEST(ShortNames, AnAliasNeverRepeatsAShownName) {
   ShortNames names;
   EXPECT_EQ(names.Add("LONGFI~1.ANS"), "LONGFI~1.ANS");

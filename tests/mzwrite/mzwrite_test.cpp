@@ -142,6 +142,23 @@ TEST(MzWrite, PlacedBlobsAndSegments) {
   EXPECT_EQ(Word(exe, 0x16), 0);  // CS: code at the start of the load image
 }
 
+// A stack segment of its own after the data segment's memory: its size
+// counts in the memory DOS must give beyond the file.
+TEST(MzWrite, DeclaredSegmentMemoryCountsInMinExtra) {
+  Layout layout = Parsed(
+      "header 64\n"
+      "data 128\n"               // memory 128..384, stored 128..148
+      "segment stack 384 1024\n"  // 384..1408
+      "stack stack 0x400\n");
+  std::vector<uint8_t> exe;
+  std::string error;
+  ASSERT_TRUE(BuildExe(SmallProgram(), layout, exe, error)) << error;
+  ASSERT_EQ(exe.size(), 148u);
+  EXPECT_EQ(Word(exe, 0x0A), (1408 - 148 + 15) / 16);
+  EXPECT_EQ(Word(exe, 0x0E), (384 - 64) / 16);
+  EXPECT_EQ(Word(exe, 0x10), 0x400);
+}
+
 TEST(MzWrite, ExactFileSize) {
   Layout layout = Parsed("file_size 116\n");  // 48 + 48 + 20
   std::vector<uint8_t> exe;
@@ -198,6 +215,29 @@ TEST(MzWrite, RefusesUnknownSegmentNumber) {
   p.words.push_back({19, WordIn::Data});  // the word would run past the stored data
   EXPECT_FALSE(BuildExe(p, mzwrite::PlainLayout(), exe, error));
   EXPECT_NE(error.find("outside"), std::string::npos) << error;
+}
+
+// Optional words name segments a layout may leave out (the runtime's table
+// of layout segments): undeclared ones read 0 and get no relocation entry.
+TEST(MzWrite, OptionalSegmentWords) {
+  Program p = SmallProgram(64);
+  for (uint16_t i = 0; i < 3; ++i) {
+    p.code[40 + 2 * i] = static_cast<uint8_t>(2 + i);  // segments 2, 3, 4
+    p.code[41 + 2 * i] = 0;
+    p.words.push_back({static_cast<uint16_t>(40 + 2 * i), WordIn::Code, true});
+  }
+  Layout layout = Parsed("segment a 0x80\nsegment b 0x90\ndata 0xA0\n");
+  std::vector<uint8_t> exe;
+  std::string error;
+  ASSERT_TRUE(BuildExe(p, layout, exe, error)) << error;
+  const size_t header = 48;  // 28 + 4 relocations * 4 = 44, rounded
+  ASSERT_EQ(Word(exe, 0x08), header / 16);
+  EXPECT_EQ(Word(exe, 0x06), 4);  // the two built-in words and segments 2, 3
+  EXPECT_EQ(Word(exe, header + 40), (0x80 - header) / 16);
+  EXPECT_EQ(Word(exe, header + 42), (0x90 - header) / 16);
+  EXPECT_EQ(Word(exe, header + 44), 0);
+  EXPECT_EQ(Word(exe, 0x1C + 8), 40);  // entries follow the words' order
+  EXPECT_EQ(Word(exe, 0x1C + 12), 42);
 }
 
 TEST(MzWrite, LayoutSyntaxErrorsNameTheLine) {

@@ -23,6 +23,24 @@ stty -g > "$dir/after"
 exec sleep 60
 EOF_RUN
 
+# Suspend and resume as under an interactive shell: job control on, so the
+# program has a process group of its own that SIGTSTP can stop, and the
+# shell takes the terminal back while it is stopped.
+cat > "$work/run_suspend.sh" <<'EOF_RUN'
+dir=$1
+set -m
+stty -g > "$dir/before"
+sh -c 'echo $$ > "$1/pid"; exec "$2"' sh "$dir" "$2"
+echo $? > "$dir/stopped"
+stty -g > "$dir/during"
+while [ ! -e "$dir/resume" ]; do sleep 0.02; done
+fg > /dev/null
+echo $? > "$dir/code"
+stty -g > "$dir/after"
+: > "$dir/done"
+exec sleep 60
+EOF_RUN
+
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null
   rm -rf "$work"
@@ -43,7 +61,8 @@ colour_screen() { t capture-pane -p -e -N -t "$run"; }
 wait_text() {
   i=0
   while [ $i -lt 250 ]; do
-    if screen | grep -qF -- "$1"; then return 0; fi
+    # Rows are joined: a text may wrap from one row to the next.
+    if screen | tr -d '\n' | grep -qF -- "$1"; then return 0; fi
     sleep 0.02
     i=$((i + 1))
   done
@@ -64,8 +83,8 @@ start() {
   run=$1
   dir=$work/$run
   mkdir -p "$dir"
-  t -f "$work/tmux.conf" new-session -d -s "$run" -x 80 -y "${2:-25}" -e COLORTERM=truecolor \
-    "sh $work/run.sh $dir $demo"
+  t -f "$work/tmux.conf" new-session -d -s "$run" -x 80 -y "${2:-25}" -e "${4:-COLORTERM=truecolor}" \
+    "sh $work/${3:-run.sh} $dir $demo"
   wait_text "Console demo" || fail "the program did not draw its screen"
 }
 
@@ -111,6 +130,18 @@ colour_screen | grep -qF "$(printf '\033[38;2;85;255;255m')" && pass "light cyan
 t send-keys -t "$run" q
 check_end 0
 
+# ------------------------------------------------------------ colour depths
+start colours16 25 run.sh KOLVAVIEW_COLOURS=16
+colour_screen | sed -n 1p | grep -qF "$(printf '\033[93m\033[44mConsole demo')" &&
+  pass "KOLVAVIEW_COLOURS=16: yellow on blue as ANSI colours" || fail "16 colours: $(colour_screen | sed -n 1p | od -c | head -2)"
+t send-keys -t "$run" q
+check_end 0
+start colours256 25 run.sh TERM=xterm-256color
+colour_screen | sed -n 1p | grep -qF "$(printf '\033[38;5;227m\033[48;5;19mConsole demo')" &&
+  pass "TERM=xterm-256color: yellow on blue from the 256-colour cube" || fail "256 colours: $(colour_screen | sed -n 1p | od -c | head -2)"
+t send-keys -t "$run" q
+check_end 0
+
 # ------------------------------------------------------------ Ctrl-C
 start break
 t send-keys -t "$run" C-c
@@ -123,20 +154,28 @@ check_end 42
 wait_text "Runtime error 042 at 1234:5678." && pass "the report on the real standard output" ||
   fail "no report: $(screen | head -5)"
 
-# ------------------------------------------------------------ SIGTERM
-start term
-kill -TERM "$(cat "$dir/pid")"
-check_end 143
+# ------------------------------------------------------------ signals
+# Termination and crash signals: the terminal restored, then death by the
+# signal (exit status 128 + its number).
+for signal in TERM:143 HUP:129 QUIT:131 SEGV:139; do
+  start "sig${signal%%:*}"
+  kill -"${signal%%:*}" "$(cat "$dir/pid")"
+  check_end "${signal##*:}"
+done
 
 # ------------------------------------------------------------ suspend, resume
-start suspend
+start suspend 25 run_suspend.sh
 pid=$(cat "$dir/pid")
 kill -TSTP "$pid"
-i=0
-while [ $i -lt 100 ] && [ "$(t display -p -t "$run" '#{alternate_on}')" != 0 ]; do sleep 0.02; i=$((i + 1)); done
-[ "$(t display -p -t "$run" '#{alternate_on} #{cursor_flag}')" = "0 1" ] && pass "suspended: terminal restored" ||
-  fail "suspended: alternate_on cursor_flag = $(t display -p -t "$run" '#{alternate_on} #{cursor_flag}')"
-kill -CONT "$pid"
+if wait_file "$dir/stopped"; then
+  [ "$(cat "$dir/stopped")" = 148 ] && pass "stopped by SIGTSTP" || fail "status when stopped: $(cat "$dir/stopped")"
+  cmp -s "$dir/before" "$dir/during" && pass "stopped: tty modes restored" || fail "stopped: tty modes changed"
+  state=$(t display -p -t "$run" '#{alternate_on} #{cursor_flag}')
+  [ "$state" = "0 1" ] && pass "stopped: main screen, cursor shown" || fail "stopped: alternate_on cursor_flag = $state"
+else
+  fail "SIGTSTP did not stop the program"
+fi
+: > "$dir/resume"
 wait_text "Console demo" && pass "resumed: screen repainted" || fail "resumed: not repainted"
 t send-keys -t "$run" F3
 wait_text "[00 3D]" && pass "resumed: keys read" || fail "resumed: keys lost"

@@ -48,6 +48,7 @@ const std::string& Art() {
 }
 
 benchmark::State* g_state;
+bool g_poll;
 
 void ShowLoop() {
   console::Start();
@@ -57,22 +58,32 @@ void ShowLoop() {
   for (auto _ : *g_state) {
     for (const char c : art) {
       viewer::InterpretByte(ansi, static_cast<uint8_t>(c));
-      console::Delay(0);
-      if (console::KeyWaiting()) stopped = true;
+      if (g_poll) {
+        console::Delay(0);
+        if (console::KeyWaiting()) stopped = true;
+      }
     }
   }
   benchmark::DoNotOptimize(stopped);
 }
 
-void BM_ViewerInterpreter(benchmark::State& state) {
+void RunViewer(benchmark::State& state, bool poll) {
   host::RunOptions options;
   options.clock = host::ClockKind::Real;
   host::ResetMachine(options);
   g_state = &state;
+  g_poll = poll;
   host::RunInMachine(ShowLoop);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Art().size()));
 }
+
+// As the showing runs at Fast: delay 0 and a key poll after every byte.
+void BM_ViewerInterpreter(benchmark::State& state) { RunViewer(state, true); }
 BENCHMARK(BM_ViewerInterpreter)->Unit(benchmark::kMillisecond);
+
+// The interpreter and the console alone, to tell their share from the poll's.
+void BM_ViewerInterpreterWithoutPoll(benchmark::State& state) { RunViewer(state, false); }
+BENCHMARK(BM_ViewerInterpreterWithoutPoll)->Unit(benchmark::kMillisecond);
 
 void BM_Libvterm(benchmark::State& state) {
   VTerm* vt = vterm_new(25, 80);

@@ -78,11 +78,12 @@ bool ParseMeta(const std::vector<uint8_t>& meta, Program& program, std::string& 
   for (size_t at = MetaHeaderBytes; at < meta.size(); at += 4) {
     uint16_t offset = static_cast<uint16_t>(meta[at] | (meta[at + 1] << 8));
     uint8_t in = meta[at + 2];
-    if (in > 1) {
-      error = "metadata section: segment word in unknown segment " + std::to_string(in);
+    uint8_t flags = meta[at + 3];
+    if (in > 1 || flags > 1) {
+      error = "metadata section: segment word entry with unknown segment or flags";
       return false;
     }
-    program.words.push_back(SegmentWord{offset, static_cast<WordIn>(in)});
+    program.words.push_back(SegmentWord{offset, static_cast<WordIn>(in), (flags & 1) != 0});
   }
   if (program.data.size() != stored) {
     error = "data segment is " + std::to_string(program.data.size()) +
@@ -194,8 +195,23 @@ bool BuildExe(const Program& program, const Layout& layout, std::vector<uint8_t>
   if (program.data_memory > 0x10000) return fail("data segment over 64 KB");
   if (program.data.size() > program.data_memory) return fail("data segment stored part exceeds its size");
 
+  // Segment words that get a relocation entry: all but the optional ones
+  // whose segment the layout does not declare. A word's number is in the
+  // linked bytes.
+  const uint32_t segment_count = FirstLayoutSegment + static_cast<uint32_t>(layout.segments.size());
+  auto word_number = [&](const SegmentWord& word, uint16_t& number) {
+    const std::vector<uint8_t>& bytes = word.in == WordIn::Code ? program.code : program.data;
+    if (word.offset + 2u > bytes.size()) return false;
+    number = static_cast<uint16_t>(bytes[word.offset] | (bytes[word.offset + 1] << 8));
+    return true;
+  };
+  uint32_t relocations = 0;
+  for (const SegmentWord& word : program.words) {
+    uint16_t number = 0;
+    if (!word_number(word, number) || !word.optional || number < segment_count) ++relocations;
+  }
+
   // The header: fixed fields, then the relocation table, rounded to paragraphs.
-  const uint32_t relocations = static_cast<uint32_t>(program.words.size());
   const uint32_t table = layout.relocation_table >= 0 ? static_cast<uint32_t>(layout.relocation_table)
                                                       : HeaderFieldBytes;
   if (table < HeaderFieldBytes) return fail("relocation table inside the header fields");
@@ -311,6 +327,10 @@ bool BuildExe(const Program& program, const Layout& layout, std::vector<uint8_t>
     }
     const uint32_t at = base + word.offset;
     const uint16_t number = static_cast<uint16_t>(exe[at] | (exe[at + 1] << 8));
+    if (word.optional && number >= segment_file_offsets.size()) {
+      Put16(exe, at, 0);
+      continue;
+    }
     if (number >= segment_file_offsets.size()) {
       return fail(std::string("segment word at ") + where + " offset " + Hex(word.offset) +
                   " names segment " + std::to_string(number) + ", which the layout does not declare");

@@ -14,6 +14,9 @@ enum class WordIn : uint8_t { Code = 0, Data = 1 };
 struct SegmentWord {
   uint16_t offset;
   WordIn in;
+  // An optional word names a segment the layout may leave out: it is then
+  // set to 0 and gets no relocation entry.
+  bool optional = false;
 };
 
 // Segment numbers a segment word may hold; layout segments follow from 2.

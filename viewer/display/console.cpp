@@ -26,8 +26,12 @@ constexpr uint8_t EscapeChar = 27;
 constexpr uint8_t DeleteChar = 127;
 
 // Ctrl-Break reaches us through INT 1Bh, which the BIOS keyboard handler
-// calls. Handler slot 0 belongs to the console.
+// calls. DOS's Ctrl-C check (INT 23h, when it finds a Ctrl-C typed during
+// one of its calls) is routed to the same handler, so DOS never ends the
+// program behind the exit actions' back. Handler slot 0 belongs to the
+// console; both vectors enter it.
 constexpr uint8_t BreakVector = 0x1B;
+constexpr uint8_t DosBreakVector = 0x23;
 constexpr uint8_t BreakHandlerSlot = 0;
 constexpr uint8_t BreakExitCode = 255;
 
@@ -53,6 +57,7 @@ struct ConsoleState {
   uint8_t pending_scan;  // second code of a key without a character
   bool scan_pending;
   pc::Vector saved_break_vector;
+  pc::Vector saved_dos_break_vector;
   bool break_hooked;
 };
 
@@ -63,22 +68,26 @@ volatile bool BreakSeen;
 
 void OnBreak() { BreakSeen = true; }
 
-void RestoreBreakVector() {
+void RestoreBreakVectors() {
   if (Console.break_hooked) {
     pc::SetVector(BreakVector, Console.saved_break_vector);
+    pc::SetVector(DosBreakVector, Console.saved_dos_break_vector);
     Console.break_hooked = false;
   }
 }
 
+// The handler returns with iret: for INT 23h that tells DOS to go on.
 void HookBreak() {
   if (Console.break_hooked) return;
   BreakSeen = false;
   Console.saved_break_vector = pc::GetVector(BreakVector);
+  Console.saved_dos_break_vector = pc::GetVector(DosBreakVector);
   const pc::Vector entry =
       pc::MakeHandler(BreakHandlerSlot, OnBreak, pc::HandlerEnd::Return);
   pc::SetVector(BreakVector, entry);
+  pc::SetVector(DosBreakVector, entry);
   Console.break_hooked = true;
-  pc::AddExitAction(RestoreBreakVector);
+  pc::AddExitAction(RestoreBreakVectors);
 }
 
 pc::FarPtr CellAt(uint8_t column, uint8_t row) {

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Runs a DOS program in DOSBox, headless, from a script, and collects the
+results folder (NAME.SNP, EXIT.TXT, STDOUT.TXT), as the virtual PC's
+headless front end does:
+
+  dosbox_run.py --rig RIG.EXE --program PROG.EXE --script FILE --out DIR
+                [--root DIR] [--cwd SUBDIR] [--args TEXT] [--timeout S]
+                [--pool-kb N] [--keep]
+
+--root is mounted as C: (default: the program's folder); --cwd is a folder
+inside it, given relative to it, that is current when the program starts.
+Exit status: 0 when the run was recorded (whatever the program's own exit
+code), 1 when the rig failed, 2 on bad arguments.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import rigscript  # noqa: E402
+
+RESULT_FILES = ("EXIT.TXT", "STDOUT.TXT")
+EIGHT_THREE_CHARS = set("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-!#$%&'()@^`{}~")
+
+CONF = """[sdl]
+output=surface
+[dosbox]
+memsize=16
+[cpu]
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[autoexec]
+mount c "{root}"
+mount d "{work}"
+d:
+RUN.BAT
+"""
+
+
+class RigError(Exception):
+    pass
+
+
+def is_8_3(name):
+    base, dot, ext = name.upper().partition(".")
+    return (1 <= len(base) <= 8 and len(ext) <= 3 and "." not in ext
+            and set(base) <= EIGHT_THREE_CHARS and set(ext) <= EIGHT_THREE_CHARS)
+
+
+def dos_path_inside(root, path):
+    """C:\\... for a file or folder inside root whose names are all 8.3, else None."""
+    relative = os.path.relpath(os.path.realpath(path), os.path.realpath(root))
+    if relative == ".":
+        return "C:\\"
+    if relative.startswith(".."):
+        return None
+    parts = relative.split(os.sep)
+    if not all(is_8_3(p) for p in parts):
+        return None
+    return "C:\\" + "\\".join(p.upper() for p in parts)
+
+
+def clear_results(out):
+    os.makedirs(out, exist_ok=True)
+    for name in os.listdir(out):
+        if name.upper().endswith(".SNP") or name in RESULT_FILES or name == "RIG.ERR":
+            os.unlink(os.path.join(out, name))
+
+
+def run(rig, program, script_text, out, root=None, cwd="", args="", timeout_s=20.0,
+        pool_kb=None, keep=False):
+    """One run; returns the seconds DOSBox took. Raises RigError or ScriptError."""
+    program = os.path.abspath(program)
+    root = os.path.abspath(root or os.path.dirname(program))
+    if not os.path.isdir(root):
+        raise RigError("not a folder: %s" % root)
+    cwd_dos = dos_path_inside(root, os.path.join(root, cwd))
+    if cwd_dos is None:
+        raise RigError("the current folder must lie inside the root and have 8.3 names: %s" % cwd)
+    steps = rigscript.parse(script_text)
+    work = tempfile.mkdtemp(prefix="dosbox-rig-")
+    try:
+        shutil.copy(rig, os.path.join(work, "RIG.EXE"))
+        program_dos = dos_path_inside(root, program)
+        if program_dos is None:
+            name = os.path.basename(program).upper()
+            if not is_8_3(name) or name in ("RIG.EXE",):
+                name = "PROGRAM.EXE"
+            shutil.copy(program, os.path.join(work, name))
+            program_dos = "D:\\" + name
+        compiled = rigscript.compile_script(steps, program_dos, args, "D:\\", timeout_s, pool_kb)
+        with open(os.path.join(work, "SCRIPT.BIN"), "wb") as f:
+            f.write(compiled)
+        with open(os.path.join(work, "RUN.BAT"), "w", newline="\r\n") as f:
+            f.write("@echo off\nC:\ncd %s\nD:\\RIG.EXE D:\\SCRIPT.BIN\nexit\n" % cwd_dos[2:])
+        conf = os.path.join(work, "DOSBOX.CNF")
+        with open(conf, "w") as f:
+            f.write(CONF.format(root=root, work=work))
+        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=work)
+        started = time.monotonic()
+        timed_out = False
+        with open(os.path.join(work, "dosbox.log"), "wb") as log:
+            try:
+                subprocess.run(["dosbox", "-conf", conf, "-exit"], cwd=work, env=env,
+                               stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                               timeout=timeout_s + 15, check=False)
+            except subprocess.TimeoutExpired:
+                timed_out = True  # a program that stopped the timer's chain
+        seconds = time.monotonic() - started
+
+        clear_results(out)
+        found = {n.upper(): n for n in os.listdir(work)}
+        if "RIG.ERR" in found:
+            with open(os.path.join(work, found["RIG.ERR"]), "rb") as f:
+                message = f.read().decode("latin-1").strip()
+            raise RigError("RIG.EXE: " + message)
+        for upper, name in found.items():
+            if upper.endswith(".SNP") or upper in RESULT_FILES:
+                shutil.copy(os.path.join(work, name), os.path.join(out, upper))
+        if timed_out:
+            with open(os.path.join(out, "EXIT.TXT"), "w") as f:
+                f.write("timeout\n")
+        elif "EXIT.TXT" not in found:
+            with open(os.path.join(work, "dosbox.log"), "rb") as f:
+                log_text = f.read().decode("latin-1")[-2000:]
+            raise RigError("the run left no EXIT.TXT; DOSBox said:\n" + log_text)
+        return seconds
+    finally:
+        if keep:
+            print("work folder kept: %s" % work, file=sys.stderr)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--rig", required=True)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--script", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--root")
+    parser.add_argument("--cwd", default="")
+    parser.add_argument("--args", default="")
+    parser.add_argument("--timeout", type=float, default=20.0)
+    parser.add_argument("--pool-kb", type=int)
+    parser.add_argument("--keep", action="store_true", help="keep the DOSBox work folder")
+    options = parser.parse_args()
+    try:
+        with open(options.script, "rb") as f:
+            text = f.read().decode("latin-1")
+        seconds = run(options.rig, options.program, text, options.out, options.root,
+                      options.cwd, options.args, options.timeout, options.pool_kb, options.keep)
+    except rigscript.ScriptError as e:
+        print("%s: %s: %s" % (sys.argv[0], options.script, e), file=sys.stderr)
+        return 2
+    except (RigError, OSError) as e:
+        print("%s: %s" % (sys.argv[0], e), file=sys.stderr)
+        return 1
+    print("dosbox run: %.2f s" % seconds)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,54 @@
+#!/bin/sh
+# The Linux viewer in a real terminal (tmux): the list appears, Down moves
+# the highlight, Esc ends with exit code 0 and the terminal is as before.
+# usage: terminal_session.sh KOLVAVIEW FIXTURE_FOLDER SCRATCH_FOLDER
+set -eu
+viewer=$1 fixture=$2 scratch=$3
+mkdir -p "$scratch"
+socket="kolvaview-test-$$"
+conf="$scratch/tmux.conf"
+printf 'set -g remain-on-exit on\nset -g escape-time 0\n' > "$conf"
+t() { tmux -L "$socket" "$@"; }
+cleanup() { t kill-server 2>/dev/null || true; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; t capture-pane -p -t k 2>/dev/null || true; exit 1; }
+
+rm -f "$scratch/before" "$scratch/after"
+t -f "$conf" new-session -d -s k -x 80 -y 25 -e COLORTERM=truecolor \
+  "cd '$fixture' && stty -g > '$scratch/before' && '$viewer'; echo \$? > '$scratch/status'; stty -g > '$scratch/after'; sleep 5"
+
+# Wait for the list, then for a stable screen.
+wait_for() {
+  i=0
+  while [ $i -lt 100 ]; do
+    if t capture-pane -p -t k | grep -q "$1"; then return 0; fi
+    sleep 0.05; i=$((i + 1))
+  done
+  fail "no '$1' on the screen"
+}
+# The row (1-based) whose name cell is drawn in the highlight colour 1 (blue).
+highlight_row() {
+  t capture-pane -p -e -N -t k | awk '/^     \033\[38;2;0;0;170m/ { print NR; exit }'
+}
+wait_for "bytes"
+sleep 0.3
+[ "$(t display -p -t k '#{alternate_on}')" = 1 ] || fail "not on the alternate screen"
+[ "$(highlight_row)" = 17 ] || fail "highlight not on row 17: $(highlight_row)"
+
+t send-keys -t k Down
+sleep 0.3
+[ "$(highlight_row)" = 18 ] || fail "Down did not move the highlight: $(highlight_row)"
+t send-keys -t k Up
+sleep 0.3
+[ "$(highlight_row)" = 17 ] || fail "Up did not move the highlight back: $(highlight_row)"
+
+t send-keys -t k Escape
+i=0
+while [ ! -s "$scratch/after" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
+[ -s "$scratch/after" ] || fail "the viewer did not end after Esc"
+sleep 0.3  # tmux has read all the program wrote
+[ "$(cat "$scratch/status")" = 0 ] || fail "exit code $(cat "$scratch/status")"
+cmp -s "$scratch/before" "$scratch/after" || fail "terminal modes changed"
+[ "$(t display -p -t k '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
+[ "$(t display -p -t k '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"
+echo "terminal session passed"
