@@ -4,46 +4,41 @@
 namespace intro {
 namespace {
 
-// A voice that sounds in the current span: its window, step and volume.
+// A voice that sounds in the current span: its place in the windows, its
+// step and volume.
 struct Lane {
-  const int8_t* window;
-  uint32_t position;  // 16.16 from the window's first byte
+  uint32_t position;  // 16.16 from the first window's first byte
   uint32_t step;
-  int16_t volume;
+  int32_t volume;
 };
 
-// Four voices of at most 127 * 64 add up to no more than 15 bits plus sign,
-// so the top byte of the sum is the output sample and nothing clips.
+// All windows lie in one array, so one base register serves every voice and
+// each voice needs only its position in a register. Four voices of at most
+// 127 * 64 add up to no more than 15 bits plus sign, so the top byte of the
+// sum is the output sample and nothing clips.
 template <int N>
-void MixSpan(Lane* lanes, uint8_t* out, uint16_t count) {
-  const int8_t* window[N > 0 ? N : 1];
+void MixSpan(const int8_t* windows, Lane* lanes, uint8_t* out, uint16_t count) {
   uint32_t position[N > 0 ? N : 1];
-  uint32_t step[N > 0 ? N : 1];
-  int16_t volume[N > 0 ? N : 1];
-  for (int v = 0; v < N; ++v) {
-    window[v] = lanes[v].window;
-    position[v] = lanes[v].position;
-    step[v] = lanes[v].step;
-    volume[v] = lanes[v].volume;
-  }
-  for (uint16_t i = 0; i < count; ++i) {
+  for (int v = 0; v < N; ++v) position[v] = lanes[v].position;
+  for (uint8_t* end = out + count; out != end; ++out) {
     int32_t sum = 0;
 #pragma GCC unroll 4
     for (int v = 0; v < N; ++v) {
-      sum += window[v][position[v] >> 16] * volume[v];
-      position[v] += step[v];
+      sum += windows[position[v] >> 16] * lanes[v].volume;
+      position[v] += lanes[v].step;
     }
-    out[i] = static_cast<uint8_t>((sum >> 8) + 128);
+    *out = static_cast<uint8_t>((sum >> 8) + 128);
   }
 }
 
-void MixLanes(Lane* lanes, uint8_t active, uint8_t* out, uint16_t count) {
+void MixLanes(const int8_t* windows, Lane* lanes, uint8_t active, uint8_t* out,
+              uint16_t count) {
   switch (active) {
-    case 0: MixSpan<0>(lanes, out, count); return;
-    case 1: MixSpan<1>(lanes, out, count); return;
-    case 2: MixSpan<2>(lanes, out, count); return;
-    case 3: MixSpan<3>(lanes, out, count); return;
-    default: MixSpan<4>(lanes, out, count); return;
+    case 0: MixSpan<0>(windows, lanes, out, count); return;
+    case 1: MixSpan<1>(windows, lanes, out, count); return;
+    case 2: MixSpan<2>(windows, lanes, out, count); return;
+    case 3: MixSpan<3>(windows, lanes, out, count); return;
+    default: MixSpan<4>(windows, lanes, out, count); return;
   }
 }
 
@@ -125,11 +120,10 @@ void MixVoices(MixerState& mixer, uint8_t* out, uint16_t count) {
       if (need > available[v]) need = available[v];
       ReadModuleBytes(mixer.windows[v], voice.block + voice.position,
                       static_cast<uint16_t>(need));
-      lanes[active++] = Lane{reinterpret_cast<const int8_t*>(mixer.windows[v]),
-                             voice.fraction, steps[v],
-                             static_cast<int16_t>(voice.volume > 64 ? 64 : voice.volume)};
+      lanes[active++] = Lane{(static_cast<uint32_t>(v) * MixWindowBytes << 16) + voice.fraction,
+                             steps[v], voice.volume > 64 ? 64 : voice.volume};
     }
-    MixLanes(lanes, active, out, span);
+    MixLanes(reinterpret_cast<const int8_t*>(mixer.windows[0]), lanes, active, out, span);
     for (uint8_t v = 0; v < VoiceCount; ++v) {
       if (steps[v] != 0) Advance(mixer.voices[v], steps[v], span);
     }
