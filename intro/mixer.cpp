@@ -47,14 +47,14 @@ uint32_t StepFor(const MixerState& mixer, uint16_t period) {
   return mixer.clock_step / period;
 }
 
-// Moves a voice on by `count` samples of `step`, reloading blocks at their
-// end as the chip does.
+// Moves a voice on by `count` samples of `step`, going on into the repeat
+// block at the end of the playing one, as the chip does.
 void Advance(Voice& voice, uint32_t step, uint16_t count) {
   const uint32_t moved = voice.fraction + step * count;
   voice.fraction = static_cast<uint16_t>(moved & 0xFFFF);
   voice.position += moved >> 16;
   if (voice.position < voice.block_length) return;
-  uint32_t beyond = voice.position - voice.block_length;
+  const uint32_t beyond = voice.position - voice.block_length;
   voice.block = voice.location;
   voice.block_length = voice.length;
   if (voice.block_length <= 2) {
@@ -62,8 +62,27 @@ void Advance(Voice& voice, uint32_t step, uint16_t count) {
     voice.idle = true;
     return;
   }
-  if (beyond >= voice.block_length) beyond %= voice.block_length;
-  voice.position = beyond;
+  voice.position = beyond % voice.block_length;
+}
+
+// The voice's next `need` bytes into its window: the rest of the playing
+// block, then the repeat block as often as it fits. A short loop is fetched
+// once and doubled in the window, so a span can run over many of its turns.
+void FillWindow(uint8_t* window, const Voice& voice, uint32_t need) {
+  const uint32_t rest = voice.block_length - voice.position;
+  uint32_t filled = rest < need ? rest : need;
+  ReadModuleBytes(window, voice.block + voice.position, static_cast<uint16_t>(filled));
+  if (filled == need) return;
+  const uint32_t loop_begin = filled;
+  uint32_t first = voice.length < need - filled ? voice.length : need - filled;
+  ReadModuleBytes(window + filled, voice.location, static_cast<uint16_t>(first));
+  filled += first;
+  while (filled < need) {
+    uint32_t piece = filled - loop_begin;
+    if (piece > need - filled) piece = need - filled;
+    __builtin_memcpy(window + filled, window + loop_begin, piece);  // the two never overlap
+    filled += piece;
+  }
 }
 
 }  // namespace
@@ -96,17 +115,19 @@ void MixVoices(MixerState& mixer, uint8_t* out, uint16_t count) {
   while (count > 0) {
     uint16_t span = count;
     uint32_t steps[VoiceCount];
-    uint32_t available[VoiceCount];
-    // The span ends where a voice's block or window ends.
+    // The span ends where a voice's window ends, or where a voice that does
+    // not repeat falls silent.
     for (uint8_t v = 0; v < VoiceCount; ++v) {
       Voice& voice = mixer.voices[v];
       steps[v] = 0;
       if (!voice.playing || voice.period == 0) continue;
       steps[v] = StepFor(mixer, voice.period);
-      uint32_t left = voice.block_length - voice.position;
-      if (left > MixWindowBytes) left = MixWindowBytes;
-      available[v] = left;
-      const uint32_t room = (left << 16) - voice.fraction;
+      uint32_t limit = MixWindowBytes;
+      if (voice.length <= 2) {
+        const uint32_t rest = voice.block_length - voice.position;
+        if (rest < limit) limit = rest;
+      }
+      const uint32_t room = (limit << 16) - voice.fraction;
       const uint32_t fits = (room + steps[v] - 1) / steps[v];
       if (fits < span) span = static_cast<uint16_t>(fits);
     }
@@ -115,11 +136,8 @@ void MixVoices(MixerState& mixer, uint8_t* out, uint16_t count) {
     for (uint8_t v = 0; v < VoiceCount; ++v) {
       Voice& voice = mixer.voices[v];
       if (steps[v] == 0 || voice.volume == 0) continue;
-      const uint32_t last = (voice.fraction + steps[v] * (span - 1)) >> 16;
-      uint32_t need = last + 1;
-      if (need > available[v]) need = available[v];
-      ReadModuleBytes(mixer.windows[v], voice.block + voice.position,
-                      static_cast<uint16_t>(need));
+      const uint32_t need = ((voice.fraction + steps[v] * (span - 1)) >> 16) + 1;
+      FillWindow(mixer.windows[v], voice, need);
       lanes[active++] = Lane{(static_cast<uint32_t>(v) * MixWindowBytes << 16) + voice.fraction,
                              steps[v], voice.volume > 64 ? 64 : voice.volume};
     }

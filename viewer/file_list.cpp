@@ -13,8 +13,8 @@ FileList Files;
 
 namespace {
 
-// The size column: 14 columns for a 15-character text, so it starts at 25.
 constexpr uint8_t NameColumn = 6;
+// The size column: 14 columns for a 15-character text, so it starts at 25.
 constexpr uint8_t SizeLeft = 25;
 constexpr uint8_t SizeRight = 38;
 constexpr uint8_t DescriptionColumn = 48;

@@ -1,5 +1,4 @@
-// The menu: start-up, the key loop with its dispatch, the selection
-// arithmetic and the exit sequence.
+// The menu: start-up, the key loop with its dispatch, and the exit sequence.
 #include "viewer/menu.h"
 
 #include "viewer/ansi.h"

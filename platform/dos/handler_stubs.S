@@ -12,6 +12,10 @@
 // A handler that calls DOS or the BIOS may be interrupted on their stack;
 // the nested handler then takes the next of three 1 KB private stacks.
 //
+// While the function runs, dos_handler_frame points at the saved registers
+// (struct dos_runtime::HandlerFrame); what it changes there is what the
+// interrupted code gets back.
+//
 // The slot record is struct DosHandlerSlot in handlers.cpp:
 //   function 0 (32-bit near pointer), next 4 (offset, segment), end 8
 
@@ -66,9 +70,15 @@ handler_common:
 1:      pushw   %cx
         pushl   %edx
         pushw   %bx
+        pushw   dos_handler_frame+2     // the outer handler's frame, if nested
+        pushw   dos_handler_frame
+        movw    %cx, dos_handler_frame  // this one: interrupted SS:frame
+        movw    %bp, dos_handler_frame+2
         cld
         calll   *0(%bx)
         cli
+        popw    dos_handler_frame
+        popw    dos_handler_frame+2
         popw    %bx
         popl    %edx
         popw    %cx
@@ -117,5 +127,8 @@ dos_handler_stack_top:
         .balign 2
 dos_handler_switches:
         .skip   2
+        .globl  dos_handler_frame
+dos_handler_frame:                      // pc::FarPtr: segment, offset of the running frame
+        .skip   4
 
         .section .note.GNU-stack, "", @progbits

@@ -12,7 +12,10 @@ static_assert(sizeof(DosHandlerSlot) == 12);
 
 extern "C" {
 DosHandlerSlot dos_handler_slots[pc::HandlerSlots];
+extern pc::FarPtr dos_handler_frame;  // handler_stubs.S
 }
+
+pc::FarPtr dos_runtime::CurrentHandlerFrame() { return dos_handler_frame; }
 
 namespace {
 constexpr uint16_t EntrySize = 8;  // each entry point is aligned to 8 bytes

@@ -28,6 +28,23 @@ namespace dos_runtime {
 
 constexpr uint8_t LayoutSegmentSlots = 6;  // segments 2 to 7
 
+// The interrupted code's registers as a handler entry point saves them (on
+// the interrupted stack). handler_stubs.S pushes them in this order.
+struct HandlerFrame {
+  uint16_t gs, fs, es, ds;
+  uint32_t edi, esi, ebp, esp, ebx, edx, ecx, eax;  // pushal
+  uint16_t slot;
+  uint16_t chain_segment;
+  uint16_t ip, cs, flags;  // the INT frame
+} __attribute__((packed));
+static_assert(sizeof(HandlerFrame) == 50);
+
+// Inside a function run by a pc::MakeHandler slot: where its interrupted
+// registers are. Read them with the far helpers (AH of an INT 16h call, say);
+// what the function writes there is what the interrupted code gets back
+// (with HandlerEnd::Chain, what the next handler gets).
+pc::FarPtr CurrentHandlerFrame();
+
 inline uint16_t CodeSegment() {
   uint16_t cs;
   asm volatile("movw %%cs, %0" : "=r"(cs));

@@ -62,6 +62,7 @@ struct Handle {
 struct Search {
   std::string linux_dir;
   bool used = false;
+  uint8_t generation = 0;  // told apart from the slot's earlier searches
 };
 constexpr size_t SearchSlots = 32;
 constexpr uint8_t SearchMagic = 0xB2;
@@ -270,7 +271,8 @@ Result OpenFile(const char* name, uint8_t access, bool create) {
   std::string linux_name = entry ? entry->linux_name : short_name;
   int flags = create ? (O_RDWR | O_CREAT | O_TRUNC)
                      : (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR);
-  int fd = open(Join(linux_dir, linux_name).c_str(), flags | O_CLOEXEC, 0666);
+  // Non-blocking, so that a FIFO or a device under C: cannot hang the open.
+  int fd = open(Join(linux_dir, linux_name).c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return {0, ErrorFromErrno(errno)};
   if (create) Added(linux_dir, linux_name);
   Drive.handles[handle] = Handle{HandleKind::File, fd, static_cast<uint8_t>(create ? 2 : access)};
@@ -307,7 +309,7 @@ struct SearchBytes {  // the DTA's 21 reserved bytes as this DOS uses them
   uint8_t label_due;
   uint8_t slot;
   uint8_t magic;
-  uint8_t spare;
+  uint8_t generation;
 } __attribute__((packed));
 static_assert(sizeof(SearchBytes) == 21);
 
@@ -332,7 +334,8 @@ void Fill(pc::dos::FindData& out, const char* name, uint8_t attribute, uint32_t 
 Result Continue(pc::dos::FindData& dta) {
   SearchBytes s;
   std::memcpy(&s, dta.reserved, sizeof s);
-  if (s.magic != SearchMagic || s.slot >= SearchSlots || !Drive.searches[s.slot].used) {
+  if (s.magic != SearchMagic || s.slot >= SearchSlots || !Drive.searches[s.slot].used ||
+      Drive.searches[s.slot].generation != s.generation) {
     return {0, pc::dos::NoMoreFiles};
   }
   Pattern pattern;
@@ -596,9 +599,11 @@ Result FindFirst(const char* mask, uint16_t attributes) {
   if (slot == host::dosfs::SearchSlots) {
     slot = Drive.next_search;
     Drive.next_search = (Drive.next_search + 1) % host::dosfs::SearchSlots;
-    Drive.searches[slot] = host::dosfs::Search{dir, true};
+    uint8_t generation = static_cast<uint8_t>(Drive.searches[slot].generation + 1);
+    Drive.searches[slot] = host::dosfs::Search{dir, true, generation};
   }
   s.slot = static_cast<uint8_t>(slot);
+  s.generation = Drive.searches[slot].generation;
   FindData& dta = host::dosfs::CurrentDta();
   std::memcpy(dta.reserved, &s, sizeof s);
   return host::dosfs::Continue(dta);

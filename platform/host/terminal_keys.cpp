@@ -162,7 +162,10 @@ Parameters ParseParameters(const uint8_t* from, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const uint8_t b = from[i];
     if (b >= '0' && b <= '9') {
-      if (p.count < 4) p.values[p.count] = p.values[p.count] * 10 + (b - '0');
+      // Key parameters are small; longer numbers stop growing.
+      if (p.count < 4 && p.values[p.count] < 100000) {
+        p.values[p.count] = p.values[p.count] * 10 + (b - '0');
+      }
       digits = true;
     } else if (b == ';') {
       if (p.count < 4) ++p.count;

@@ -1,6 +1,8 @@
 // Handler entry points on a foreign stack: an interrupt that arrives while
 // SS is not DGROUP (inside DOS or the BIOS) must run its handler on a
-// private stack in DGROUP, also when handlers nest that way.
+// private stack in DGROUP, also when handlers nest that way. And a handler
+// reads and changes the interrupted registers through its frame.
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/dos/runtime.h"
@@ -20,6 +22,7 @@ StackSwitchState Switch;
 
 constexpr uint8_t OuterVector = 0x60;
 constexpr uint8_t InnerVector = 0x61;
+constexpr uint8_t ServiceVector = 0x62;
 constexpr uint8_t ExitCode = 42;
 
 // A local written through a DS pointer and read back from the stack (SS)
@@ -35,7 +38,15 @@ void CheckStack(uint16_t mark) {
   }
 }
 
-void Inner() { CheckStack(0x2222); }
+void Inner() {
+  CheckStack(0x2222);
+  // The frame is where the interrupted registers went: the foreign stack.
+  if (dos_runtime::CurrentHandlerFrame().segment == Switch.inner_stack) {
+    ++Switch.good;
+  } else {
+    ++Switch.bad;
+  }
+}
 
 void Outer() {
   volatile uint16_t mine = 0x1111;
@@ -47,6 +58,15 @@ void Outer() {
   } else {
     ++Switch.bad;
   }
+}
+
+// A software interrupt service: AH in, AX = AH * 2 and carry set out.
+void Service() {
+  pc::FarPtr frame = dos_runtime::CurrentHandlerFrame();
+  uint8_t ah = pc::Peek8(frame + (offsetof(dos_runtime::HandlerFrame, eax) + 1));
+  pc::Poke16(frame + offsetof(dos_runtime::HandlerFrame, eax), static_cast<uint16_t>(ah * 2));
+  uint16_t flags = pc::Peek16(frame + offsetof(dos_runtime::HandlerFrame, flags));
+  pc::Poke16(frame + offsetof(dos_runtime::HandlerFrame, flags), flags | pc::Regs::CarryFlag);
 }
 
 void Print(const char* name, uint16_t value) {
@@ -80,7 +100,16 @@ void pc::ProgramMain() {
   pc::SetVector(InnerVector, old_inner);
   CheckStack(0x3333);  // and the program's own stack is back
 
-  Print("good", Switch.good);  // 2 x (outer, inner, outer after) + 1
+  pc::Vector old_service = pc::GetVector(ServiceVector);
+  pc::SetVector(ServiceVector, pc::MakeHandler(2, Service, pc::HandlerEnd::Return));
+  pc::Regs r{};
+  r.ah = 0x21;
+  r.ebx = 0x55AA;
+  pc::Interrupt(ServiceVector, r);
+  pc::SetVector(ServiceVector, old_service);
+  Print("service", r.ax == 0x42 && r.Carry() && r.ebx == 0x55AA ? 1 : 0);
+
+  Print("good", Switch.good);  // 2 x (outer, inner, inner frame, outer after) + 1
   Print("bad", Switch.bad);
   pc::dos::Free(inner_stack.value);
   pc::dos::Free(outer_stack.value);

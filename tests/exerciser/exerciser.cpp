@@ -4,7 +4,8 @@
 // find next, file reads, DOS error numbers, standard output, the exit code.
 // It shows only facts that are the same on every PC (no counts that depend
 // on speed). Keys: 0-9 end with that exit code, g shows a mode 13h frame,
-// f switches to the 8x8 font (50 rows), t back to 25 rows.
+// f switches to the 8x8 font (50 rows), t back to 25 rows, h hangs (reads
+// the status port for ever, never polling the keyboard: for timeouts).
 #include <cstdint>
 
 #include "platform/pc.h"
@@ -30,6 +31,9 @@ struct ExerciserState {
   uint16_t key_log[KeyLogSize];
   uint8_t keys_logged;
   uint16_t reads;
+  bool retrace_measured;
+  bool retrace_ok;
+  bool enable_moves;
   volatile uint16_t breaks;
   pc::Vector old_break;
   pc::dos::FindData dta;
@@ -125,7 +129,8 @@ void ShowDac(uint8_t row) {
 
 // Counts vertical retrace starts over four timer ticks (about 15 at 70 Hz)
 // and whether the display-enable bit moves; only the verdict is shown.
-void ShowRetrace(uint8_t row) {
+// Measured once: it takes a quarter of a second.
+void MeasureRetrace() {
   uint16_t start = pc::Peek16(pc::bios::TickCount);
   while (pc::Peek16(pc::bios::TickCount) == start) {
   }
@@ -142,12 +147,17 @@ void ShowRetrace(uint8_t row) {
       last = status;
     }
   }
-  bool retrace_ok = edges >= 8 && edges <= 30;
-  bool enable_moves = ((seen_or ^ seen_and) & DisplayDisabled) != 0;
+  Ex.retrace_ok = edges >= 8 && edges <= 30;
+  Ex.enable_moves = ((seen_or ^ seen_and) & DisplayDisabled) != 0;
+  Ex.retrace_measured = true;
+}
+
+void ShowRetrace(uint8_t row) {
+  if (!Ex.retrace_measured) MeasureRetrace();
   Put(row, 0, Label, "retrace:");
-  Put(row, 9, retrace_ok ? Value : Bad, retrace_ok ? "70 Hz" : "wrong");
+  Put(row, 9, Ex.retrace_ok ? Value : Bad, Ex.retrace_ok ? "70 Hz" : "wrong");
   Put(row, 16, Label, "display enable:");
-  Put(row, 32, enable_moves ? Value : Bad, enable_moves ? "toggles" : "stuck");
+  Put(row, 32, Ex.enable_moves ? Value : Bad, Ex.enable_moves ? "toggles" : "stuck");
 }
 
 void ShowKeys(uint8_t row) {
@@ -169,7 +179,9 @@ uint8_t ShowListing(uint8_t row, const char* mask, uint8_t last_row) {
                                                        pc::dos::AttrSystem);
   while (found.Ok() && row <= last_row) {
     Put(row, 2, Value, Ex.dta.name);
-    Put(row, 16, Value, Decimal(Ex.dta.size));
+    // A folder's size is whatever the file system says; DOS shows none.
+    bool folder = (Ex.dta.attribute & pc::dos::AttrDirectory) != 0;
+    Put(row, 16, Value, folder ? "<DIR>" : Decimal(Ex.dta.size));
     Put(row, 26, Value, Hex(Ex.dta.attribute, 2));
     ++row;
     found = pc::dos::FindNext();
@@ -180,14 +192,14 @@ uint8_t ShowListing(uint8_t row, const char* mask, uint8_t last_row) {
 
 // The first bytes of a file, in hex, or the error number.
 void ShowFile(uint8_t row, const char* name) {
-  uint8_t column = Field(row, 40, name, "");
+  uint8_t column = Field(row, 38, name, "");
   pc::dos::Result file = pc::dos::Open(name, 0);
   if (!file.Ok()) {
     Field(row, column, "error ", Decimal(file.error));
     return;
   }
   auto handle = static_cast<uint16_t>(file.value);
-  pc::dos::Result got = pc::dos::Read(handle, Ex.bytes, 8);
+  pc::dos::Result got = pc::dos::Read(handle, Ex.bytes, 6);
   pc::dos::Result size = pc::dos::Seek(handle, 0, pc::dos::Origin::End);
   pc::dos::Close(handle);
   for (uint32_t i = 0; got.Ok() && i < got.value; ++i) {
@@ -198,25 +210,25 @@ void ShowFile(uint8_t row, const char* name) {
 }
 
 void ShowErrors(uint8_t row) {
-  uint8_t column = Field(row, 40, "open NOSUCH.TXT ", Decimal(pc::dos::Open("NOSUCH.TXT", 0).error));
+  uint8_t column = Field(row, 38, "open NOSUCH.TXT ", Decimal(pc::dos::Open("NOSUCH.TXT", 0).error));
   (void)column;
-  Field(static_cast<uint8_t>(row + 1), 40, "open NODIR\\A.TXT ",
+  Field(static_cast<uint8_t>(row + 1), 38, "open NODIR\\A.TXT ",
         Decimal(pc::dos::Open("NODIR\\A.TXT", 0).error));
-  Field(static_cast<uint8_t>(row + 2), 40, "cd NODIR ",
+  Field(static_cast<uint8_t>(row + 2), 38, "cd NODIR ",
         Decimal(pc::dos::ChangeDirectory("NODIR").error));
   pc::dos::SetDta(&Ex.dta);
-  Field(static_cast<uint8_t>(row + 3), 40, "find *.XYZ ",
+  Field(static_cast<uint8_t>(row + 3), 38, "find *.XYZ ",
         Decimal(pc::dos::FindFirst("*.XYZ", 0).error));
   pc::dos::Result block = pc::dos::Allocate(64);
   bool freed = block.Ok() && pc::dos::Free(static_cast<uint16_t>(block.value)).Ok();
-  Field(static_cast<uint8_t>(row + 4), 40, "allocate, free ", freed ? "ok" : "failed");
+  Field(static_cast<uint8_t>(row + 4), 38, "allocate, free ", freed ? "ok" : "failed");
 }
 
 void ShowDirectory(uint8_t row) {
   char path[64];
   pc::dos::Result got = pc::dos::CurrentDirectory(0, path);
   char drive[4] = {static_cast<char>('A' + pc::dos::CurrentDrive()), ':', '\\', 0};
-  uint8_t column = Field(row, 40, "current ", drive);
+  uint8_t column = Field(row, 38, "current ", drive);
   Put(row, column - 1, Value, got.Ok() ? path : "?");
 }
 
@@ -236,7 +248,7 @@ void DrawMain() {
   ShowErrors(11);
   ShowDirectory(17);
   Put(static_cast<uint8_t>(Ex.rows - 1), 0, Normal,
-      "0-9: exit with that code   g: mode 13h frame   f: 8x8 font   t: 25 rows");
+      "0-9: exit code   g: mode 13h frame   f: 8x8 font   t: 25 rows   h: hang");
   pc::bios::SetCursorPosition(static_cast<uint8_t>(Ex.rows - 1), 75);
 }
 
@@ -307,6 +319,9 @@ void pc::ProgramMain() {
       Say(code);
       Say("\n");
       pc::Exit(static_cast<uint8_t>(character - '0'));
+    }
+    if (character == 'h') {
+      for (;;) pc::In8(InputStatus);
     }
     if (character == 'g' || character == 'f' || character == 't') {
       if (character == 'g') ShowFrame();

@@ -334,6 +334,30 @@ TEST_F(DriveC, ListingFollowsChangesOnDisk) {
   EXPECT_EQ(Search("NEW*.*", 0), (Names{"NEW.ANS"}));
 }
 
+TEST_F(DriveC, SearchesWithTheirOwnDtasInterleave) {
+  FindData other{};
+  ASSERT_TRUE(FindFirst("*.ANS", 0).Ok());
+  SetDta(&other);
+  ASSERT_TRUE(FindFirst("SUBDIR\\*.*", 0).Ok());
+  EXPECT_STREQ(other.name, "FILE.TXT");
+  SetDta(&dta);
+  ASSERT_TRUE(FindNext().Ok());
+  EXPECT_STREQ(dta.name, "A2.ANS");
+  SetDta(&other);
+  ASSERT_TRUE(FindNext().Ok());
+  EXPECT_STREQ(other.name, "LONGNA~1.TXT");
+  // Searches of many other directories later, the first one ends rather
+  // than going on in a directory it never searched.
+  for (int i = 0; i < 40; ++i) {
+    std::string dir = "D" + std::to_string(i);
+    folder.Directory(dir);
+    folder.File(dir + "/f.txt");
+    ASSERT_TRUE(FindFirst((dir + "\\*.*").c_str(), 0).Ok());
+  }
+  SetDta(&dta);
+  EXPECT_EQ(FindNext().error, NoMoreFiles);
+}
+
 TEST_F(DriveC, RootOfLinuxAsDriveC) {
   ASSERT_TRUE(host::MountDriveC("/"));
   std::string linux_path;

@@ -1,8 +1,10 @@
 // Instructions per output sample, ours against libxmp, for a module whose
-// four voices play all the time. Run under callgrind twice with different
-// lengths; the difference of the counts over the difference of the samples
-// is the cost of one sample (see DIFFERENCES.md for the figures):
-//   valgrind --tool=callgrind --callgrind-out-file=/dev/null replayer_bench ours 10
+// four voices play all the time. Run it under callgrind twice with different
+// lengths; the difference of the two counts over the difference of the
+// sample counts is the cost of one sample, without the start-up:
+//   valgrind --tool=callgrind --callgrind-out-file=/dev/null replayer_bench ours 5
+//   valgrind --tool=callgrind --callgrind-out-file=/dev/null replayer_bench ours 15
+// and the same with "xmp" for libxmp at the intro's settings.
 #include <xmp.h>
 
 #include <cstdio>

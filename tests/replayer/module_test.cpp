@@ -192,5 +192,34 @@ TEST(Replayer, TickLengthAndRenderAcrossTicks) {
   EXPECT_EQ(a.row, 1);  // 5000 samples = 11.4 ticks: row 1, tick 5
 }
 
+TEST(Replayer, SongStartsAgainAfterTheLastOrderAndF00Stops) {
+  ModuleBuilder b;
+  const uint8_t tone = static_cast<uint8_t>(b.AddSample(NoiseLoop(256, 64, 5)));
+  b.SetOrders({0, 1});
+  b.Set(0, 0, 0, {Note(2, 0), tone, 0, 0});
+  b.Set(1, 2, 1, {0, 0, 0xB, 0x05});  // past the song's end: position 0
+  b.Set(0, 10, 2, {0, 0, 0xF, 0x00});
+  std::vector<uint8_t> bytes = b.Build();
+  static intro::Module m;
+  static intro::ReplayerState p;
+  ASSERT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m));
+  intro::InitReplayer(p, m, 22000);
+  for (int i = 0; i < 6 * 10; ++i) intro::ReplayerTick(p);
+  EXPECT_EQ(p.row, 9);
+  intro::ReplayerTick(p);  // row 10: F00
+  EXPECT_TRUE(p.stopped);
+  uint8_t out[300];
+  intro::RenderOutput(p, out, sizeof out);
+  for (uint8_t s : out) ASSERT_EQ(s, 128);
+
+  bytes[1084 + 10 * 16 + 2 * 4 + 2] = 0;  // no F00: play on
+  ASSERT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m));
+  intro::InitReplayer(p, m, 22000);
+  for (int i = 0; i < 6 * (64 + 3) + 1; ++i) intro::ReplayerTick(p);
+  EXPECT_EQ(p.position, 0);  // B05 at position 1, row 2: beyond the song
+  EXPECT_EQ(p.row, 0);
+  EXPECT_EQ(p.row_tick, 0);
+}
+
 }  // namespace
 }  // namespace replayer_test

@@ -38,8 +38,8 @@ class Snapshot:
         self.dac = data[at:at + 768] if self.flags & 1 else b""
         at += len(self.dac)
         self.frame = data[at:at + 64000] if self.flags & 2 else b""
-        at += len(self.frame)
-        expected = at
+        expected = (HEADER.size + self.text_bytes + (768 if self.flags & 1 else 0)
+                    + (64000 if self.flags & 2 else 0))
         if self.magic != b"SNAP":
             self.error = "magic %r is not SNAP" % self.magic
         elif len(data) != expected or len(self.text) != self.text_bytes:

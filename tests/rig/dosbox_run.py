@@ -5,7 +5,7 @@ headless front end does:
 
   dosbox_run.py --rig RIG.EXE --program PROG.EXE --script FILE --out DIR
                 [--root DIR] [--cwd SUBDIR] [--args TEXT] [--timeout S]
-                [--pool-kb N] [--keep]
+                [--pool-kb N] [--keep] [--no-xms]
 
 --root is mounted as C: (default: the program's folder); --cwd is a folder
 inside it, given relative to it, that is current when the program starts.
@@ -37,6 +37,8 @@ cycles=max
 nosound=true
 [speaker]
 pcspeaker=false
+[dos]
+xms={xms}
 [autoexec]
 mount c "{root}"
 mount d "{work}"
@@ -76,7 +78,7 @@ def clear_results(out):
 
 
 def run(rig, program, script_text, out, root=None, cwd="", args="", timeout_s=20.0,
-        pool_kb=None, keep=False):
+        pool_kb=None, keep=False, xms=True):
     """One run; returns the seconds DOSBox took. Raises RigError or ScriptError."""
     program = os.path.abspath(program)
     root = os.path.abspath(root or os.path.dirname(program))
@@ -103,7 +105,7 @@ def run(rig, program, script_text, out, root=None, cwd="", args="", timeout_s=20
             f.write("@echo off\nC:\ncd %s\nD:\\RIG.EXE D:\\SCRIPT.BIN\nexit\n" % cwd_dos[2:])
         conf = os.path.join(work, "DOSBOX.CNF")
         with open(conf, "w") as f:
-            f.write(CONF.format(root=root, work=work))
+            f.write(CONF.format(root=root, work=work, xms="true" if xms else "false"))
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=work)
         started = time.monotonic()
         timed_out = False
@@ -152,12 +154,15 @@ def main():
     parser.add_argument("--timeout", type=float, default=20.0)
     parser.add_argument("--pool-kb", type=int)
     parser.add_argument("--keep", action="store_true", help="keep the DOSBox work folder")
+    parser.add_argument("--no-xms", action="store_true",
+                        help="no XMS driver: the snapshots go to DOS memory (256 KB at most)")
     options = parser.parse_args()
     try:
         with open(options.script, "rb") as f:
             text = f.read().decode("latin-1")
         seconds = run(options.rig, options.program, text, options.out, options.root,
-                      options.cwd, options.args, options.timeout, options.pool_kb, options.keep)
+                      options.cwd, options.args, options.timeout, options.pool_kb, options.keep,
+                      not options.no_xms)
     except rigscript.ScriptError as e:
         print("%s: %s: %s" % (sys.argv[0], options.script, e), file=sys.stderr)
         return 2

@@ -38,6 +38,9 @@ SNAP, KEY, BREAK, POLLS = 1, 2, 3, 4
 # Bytes of one snapshot at most: header, a mode 13h frame, the DAC.
 SNAPSHOT_MAX_BYTES = 16 + 64000 + 768
 TICKS_PER_SECOND = 1193182 / 65536
+# The helper keeps snapshots in extended memory (DOSBox has 15 MB of it with
+# memsize=16); without an XMS driver it takes at most 256 KB of DOS memory.
+MAX_POOL_KB = 8192
 
 
 class ScriptError(Exception):
@@ -142,14 +145,12 @@ def compile_script(steps, program, tail="", out="D:\\", timeout_s=20.0, pool_kb=
     a step (README.md)."""
     if len(steps) > 1536:
         raise ScriptError("more than 1536 steps (text counts one a character)")
-    snaps = sum(1 for s in steps if s[0] == SNAP)
     if pool_kb is None:
-        pool = min(max(snaps, 1) * SNAPSHOT_MAX_BYTES, 256 * 1024)
-    else:
-        pool = pool_kb * 1024
-    paragraphs = min(0xFFFF, (pool + 15) // 16 + 1)
+        snaps = sum(1 for s in steps if s[0] == SNAP)
+        pool_kb = max(1, snaps) * math.ceil(SNAPSHOT_MAX_BYTES / 1024)
+    pool_kb = min(max(1, pool_kb), MAX_POOL_KB)
     ticks = min(0xFFFF, max(1, math.ceil(timeout_s * TICKS_PER_SECOND)))
-    header = struct.pack("<4sBBHHH", b"RIGS", 1, 0, ticks, paragraphs, len(steps))
+    header = struct.pack("<4sBBHHH", b"RIGS", 1, 0, ticks, pool_kb, len(steps))
     header += _field(program, 80, "the program's DOS path")
     header += _field(tail, 80, "the command tail")
     header += _field(out, 64, "the results folder")

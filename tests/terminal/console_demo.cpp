@@ -1,7 +1,9 @@
 // A small console program for the terminal and machine tests: a coloured
 // title, blinking text, then every key read shown as its codes.
 //   q ends (exit 0), r ends with run-time error 42, l reads a line,
-//   e writes at the bottom row, Ctrl-Break ends with 255.
+//   e writes at the bottom row, m switches between 25 and 50 rows,
+//   w writes control bytes and a wrapping line, s scrolls, c sets colours,
+//   g tries cursor moves; Ctrl-Break ends with 255.
 #include "platform/pc.h"
 #include "viewer/display/console.h"
 #include "viewer/runtime_error.h"
@@ -29,6 +31,65 @@ void Title() {
   console::MoveCursor(1, 4);
   console::SetForeground(15);
   console::WriteText("> ", 2);
+}
+
+void Newline() { console::WriteLine("", 0); }
+
+void WriteControlBytes() {
+  Newline();
+  console::SetForeground(7);
+  const char bytes[] = {'A', 8, 'B', 7, 26, 'C', 13, 'D', 10, 'E', 8, 8, 'F'};
+  console::WriteText(bytes, sizeof bytes);
+  Newline();
+  for (uint8_t i = 0; i < 100; ++i) console::WriteChar(static_cast<uint8_t>('0' + i % 10));
+}
+
+void ScrollLines() {
+  Newline();
+  for (uint8_t i = 0; i < 30; ++i) {
+    if (i == 28) console::SetBackground(4);
+    console::WriteText("line ", 5);
+    WriteHex(i);
+    Newline();
+  }
+}
+
+void SetColours() {
+  console::SetForeground(20);
+  console::SetBackground(13);
+  console::WriteChar('X');
+  WriteHex(console::Attribute());
+  console::Bright();
+  console::WriteChar('Y');
+  WriteHex(console::Attribute());
+  console::SetForeground(3);
+  console::WriteChar('Z');
+  WriteHex(console::Attribute());
+}
+
+void TryMoves() {
+  console::MoveCursor(0, 5);
+  console::MoveCursor(81, 1);
+  console::MoveCursor(1, 200);
+  console::MoveCursor(5, 0);
+  console::WriteChar('.');
+  WriteHex(console::CursorColumn());
+  WriteHex(console::CursorRow());
+  console::MoveCursor(40, console::Rows());
+  console::WriteChar('*');
+  WriteHex(console::CursorColumn());
+  WriteHex(console::CursorRow());
+}
+
+void SwitchRows() {
+  console::SwitchMode(console::Rows() > 25 ? console::ModeColour : console::ModeColour8x8);
+  Title();
+  const uint16_t mode = console::ModeValue();
+  WriteHex(static_cast<uint8_t>(mode >> 8));
+  WriteHex(static_cast<uint8_t>(mode & 0xFF));
+  console::WriteChar(' ');
+  WriteHex(console::Rows());
+  console::WriteChar(' ');
 }
 
 void ShowKey(uint8_t character) {
@@ -64,6 +125,21 @@ void pc::ProgramMain() {
         console::WriteLine(line, length);
         break;
       }
+      case 'w':
+        WriteControlBytes();
+        break;
+      case 's':
+        ScrollLines();
+        break;
+      case 'c':
+        SetColours();
+        break;
+      case 'g':
+        TryMoves();
+        break;
+      case 'm':
+        SwitchRows();
+        break;
       case 'e':
         console::MoveCursor(1, console::Rows());
         console::SetForeground(12);

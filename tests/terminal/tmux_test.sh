@@ -157,7 +157,7 @@ wait_text "Runtime error 042 at 1234:5678." && pass "the report on the real stan
 # ------------------------------------------------------------ signals
 # Termination and crash signals: the terminal restored, then death by the
 # signal (exit status 128 + its number).
-for signal in TERM:143 HUP:129 QUIT:131 SEGV:139; do
+for signal in TERM:143 INT:130 HUP:129 QUIT:131 SEGV:139; do
   start "sig${signal%%:*}"
   kill -"${signal%%:*}" "$(cat "$dir/pid")"
   check_end "${signal##*:}"

@@ -119,9 +119,32 @@ TEST(Menu, NoMatchLeavesAnEmptyWindow) {
     const Snapshot& s = session.Snap(name);
     ExpectMenu(s, name);
     for (int row = kFirstRow; row <= kLastRow; ++row) {
-      EXPECT_EQ(Trim(s.Text(6, row, 70)), "") << name << " row " << row;
+      EXPECT_EQ(Trim(s.Text(6, row, 12)), "") << name << " row " << row;
+      EXPECT_EQ(Trim(s.Text(25, row, 15)), "") << name << " row " << row;
+      EXPECT_EQ(Trim(s.Text(48, row, 28)), "") << name << " row " << row;
     }
   }
+}
+
+TEST(Menu, KeysThatCloseTheHelpActInTheMenu) {
+  const Session session = RunFixture("list7", "helpkeys");
+  EXPECT_EQ(session.exit, "0");
+  EXPECT_EQ(HighlightRow(session.Snap("HELP")), 0) << "no list on the help page";
+  EXPECT_EQ(HighlightRow(session.Snap("AFTER")), 18);
+  EXPECT_EQ(HighlightRow(session.Snap("HELP2")), 0);
+  EXPECT_EQ(HighlightRow(session.Snap("MENU")), 18);
+  EXPECT_EQ(HighlightRow(session.Snap("TYPED")), 19);
+  EXPECT_EQ(HighlightRow(session.Snap("HELP3")), 0);
+  EXPECT_EQ(session.Snap("SHOWN").mode, 3);
+  EXPECT_NE(session.Snap("SHOWN").Row(1), "");
+  EXPECT_EQ(HighlightRow(session.Snap("SHOWN")), 0);
+}
+
+TEST(Menu, NewSearchSelectsTheFirstEntry) {
+  const Session session = RunFixture("list7", "rescan");
+  EXPECT_EQ(session.exit, "0");
+  EXPECT_EQ(HighlightRow(session.Snap("RESCAN")), 17);
+  EXPECT_EQ(Names(session.Snap("RESCAN")), Names(session.Snap("START")));
 }
 
 void MakeFiles(const std::string& folder, int count) {

@@ -77,15 +77,11 @@ TEST(ShowFile, FailureStandsOnTheScreenOfTheShowingMode) {
 }
 
 // A directory listed like a file (hidden or read-only ones are): DOS refuses
-// to open it as a file.
-TEST(ShowFile, DirectoryGivesTheDosErrorInTheReport) {
+// to open it as a file with "access denied", as DOSBox does.
+TEST(ShowFile, DirectoryGivesAccessDeniedInTheReport) {
   const Failure f = Show("SUBDIR.ANS  ", Resolution80x25);
-  EXPECT_NE(f.exit, 0);
-  char expected[40];
-  std::snprintf(expected, sizeof expected, "Runtime error %03d at 0005:0041.\r\n", f.exit);
-  EXPECT_EQ(f.output, expected);
-  RecordProperty("dos_error", f.exit);
-  std::printf("open of a directory: DOS error %d\n", f.exit);
+  EXPECT_EQ(f.exit, 5);
+  EXPECT_EQ(f.output, "Runtime error 005 at 0005:0041.\r\n");
 }
 
 }  // namespace

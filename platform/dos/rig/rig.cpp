@@ -8,8 +8,10 @@
 // BIOS ring empty) and INT 08h (the timeout), runs the program with its
 // standard output in STDOUT.TXT, puts the machine back, and then writes
 // NAME.SNP per snapshot, EXIT.TXT, and RIG.ERR if anything went wrong.
-// Snapshots are kept in a DOS memory block during the run, because the
-// program may be inside DOS when it polls the keyboard.
+// Snapshots are kept in memory during the run (the program may be inside
+// DOS when it polls the keyboard): in an extended memory block when an XMS
+// driver is there, else in a DOS memory block, which the program then
+// cannot have.
 #include <cstddef>
 #include <cstdint>
 
@@ -21,6 +23,7 @@ DOS_ASM_ENTRY void rig_keyboard_entry();
 DOS_ASM_ENTRY void rig_timer_entry();
 DOS_ASM_ENTRY uint32_t rig_exec(const char* path, const void* parameter_block);
 DOS_ASM_ENTRY void rig_keyboard_poll(uint32_t function);
+DOS_ASM_ENTRY void rig_far_call(uint32_t target, pc::Regs* regs);
 extern "C" char rig_code_data[];  // in the code segment
 extern "C" char __stack_top[];    // linker: the top of DGROUP
 
@@ -35,7 +38,7 @@ struct ScriptHeader {
   uint8_t version;  // 1
   uint8_t reserved;
   uint16_t timeout_ticks;
-  uint16_t pool_paragraphs;
+  uint16_t pool_kb;
   uint16_t step_count;
   char program[80];  // NUL-terminated DOS path
   char tail[80];     // the command tail's text, NUL-terminated
@@ -80,7 +83,20 @@ struct ExecBlock {
   uint16_t fcb2_offset, fcb2_segment;
 } __attribute__((packed));
 
+// XMS function 0Bh: move between extended memory blocks and conventional
+// memory (handle 0, offset = segment:offset).
+struct XmsMove {
+  uint32_t bytes;  // even
+  uint16_t from_handle;
+  uint32_t from_offset;
+  uint16_t to_handle;
+  uint32_t to_offset;
+} __attribute__((packed));
+
 constexpr uint16_t MaxSteps = 1536;
+// Conventional memory is what the program runs in: a pool there is capped.
+constexpr uint16_t MaxConventionalPoolKb = 256;
+constexpr uint16_t BounceBytes = 0x8000;
 constexpr uint8_t MaxSnapshots = 64;
 
 struct Snapshot {
@@ -95,7 +111,11 @@ struct RigState {
   uint16_t next_step;
   uint32_t polls_to_skip;
 
-  uint16_t pool_segment;
+  bool pool_in_xms;
+  uint32_t xms_entry;
+  uint16_t xms_handle;
+  XmsMove move;
+  uint16_t pool_segment;  // conventional pool, or the bounce buffer for XMS
   uint32_t pool_bytes;
   uint32_t pool_used;
   bool pool_full;
@@ -231,6 +251,49 @@ FarPtr PoolAt(uint32_t position) {
                 static_cast<uint16_t>(position & 15)};
 }
 
+FarPtr Near(const void* object) {
+  return FarPtr{dos_runtime::DataSegment(), dos_runtime::Offset(object)};
+}
+
+uint32_t XmsAddress(FarPtr at) { return static_cast<uint32_t>(at.segment) << 16 | at.offset; }
+
+bool XmsCall(pc::Regs& r) {
+  rig_far_call(Rig.xms_entry, &r);
+  return r.ax == 1;
+}
+
+bool XmsMoveBlock() {
+  pc::Regs r{};
+  r.ah = 0x0B;
+  r.ds = dos_runtime::DataSegment();
+  r.esi = dos_runtime::Offset(&Rig.move);
+  return XmsCall(r);
+}
+
+// Conventional memory into the pool at `position` (`bytes` even).
+bool PoolStore(uint32_t position, FarPtr from, uint16_t bytes) {
+  if (bytes == 0) return true;
+  if (!Rig.pool_in_xms) {
+    pc::MoveFar(PoolAt(position), from, bytes);
+    return true;
+  }
+  Rig.move = XmsMove{bytes, 0, XmsAddress(from), Rig.xms_handle, position};
+  return XmsMoveBlock();
+}
+
+// Where `bytes` of the pool from `position` can be read in conventional
+// memory: the pool itself, or the bounce buffer they were copied into.
+bool PoolView(uint32_t position, uint16_t bytes, FarPtr& view) {
+  if (!Rig.pool_in_xms) {
+    view = PoolAt(position);
+    return true;
+  }
+  view = FarPtr{Rig.pool_segment, 0};
+  Rig.move = XmsMove{static_cast<uint32_t>((bytes + 1) & ~1), Rig.xms_handle, position, 0,
+                     XmsAddress(view)};
+  return XmsMoveBlock();
+}
+
 void Put16(uint8_t* at, uint16_t value) {
   at[0] = static_cast<uint8_t>(value);
   at[1] = static_cast<uint8_t>(value >> 8);
@@ -265,16 +328,17 @@ void TakeSnapshot(const char* name) {
   Put16(h + 12, text_bytes);
   Put16(h + 14, graphics ? 0x0003 : 0x0001);  // DAC follows; frame follows
   uint32_t at = Rig.pool_used;
-  pc::CopyToFar(PoolAt(at), h, 16);
+  bool ok = PoolStore(at, Near(h), 16);
   at += 16;
   FarPtr page{static_cast<uint16_t>(mode == 7 ? 0xB000 : 0xB800), 0};
-  pc::MoveFar(PoolAt(at), page, text_bytes);
+  ok = PoolStore(at, page, text_bytes) && ok;
   at += text_bytes;
   pc::Out8(DacReadIndex, 0);
   for (uint8_t& value : Rig.dac) value = pc::In8(DacData);
-  pc::CopyToFar(PoolAt(at), Rig.dac, sizeof Rig.dac);
+  ok = PoolStore(at, Near(Rig.dac), sizeof Rig.dac) && ok;
   at += sizeof Rig.dac;
-  if (graphics) pc::MoveFar(PoolAt(at), FarPtr{0xA000, 0}, 64000);
+  if (graphics) ok = PoolStore(at, FarPtr{0xA000, 0}, 64000) && ok;
+  if (!ok) Rig.pool_full = true;  // reported after the run
   Rig.pool_used += (total + 15) & ~uint32_t{15};
 }
 
@@ -346,6 +410,25 @@ bool LoadScript() {
   return ok;
 }
 
+bool AllocateXmsPool(uint16_t kb) {
+  pc::Regs r{};
+  r.ax = 0x4300;  // an XMS driver answers 80h
+  pc::Interrupt(0x2F, r);
+  if (r.al != 0x80) return false;
+  r = pc::Regs{};
+  r.ax = 0x4310;  // its entry point in ES:BX
+  pc::Interrupt(0x2F, r);
+  Rig.xms_entry = static_cast<uint32_t>(r.es) << 16 | r.bx;
+  r = pc::Regs{};
+  r.ah = 0x09;  // allocate DX KB
+  r.dx = kb;
+  if (!XmsCall(r)) return false;
+  Rig.xms_handle = r.dx;
+  Rig.pool_in_xms = true;
+  Rig.pool_bytes = static_cast<uint32_t>(kb) * 1024;
+  return true;
+}
+
 bool PrepareMemory() {
   // Keep only our own image (PSP to the top of DGROUP), so the program and
   // the pool get the rest.
@@ -357,14 +440,39 @@ bool PrepareMemory() {
     SetError("shrinking the helper's memory failed, DOS error", shrunk.error);
     return false;
   }
-  pc::dos::Result pool = pc::dos::Allocate(Rig.header.pool_paragraphs);
+  uint16_t kb = Rig.header.pool_kb == 0 ? 1 : Rig.header.pool_kb;
+  if (AllocateXmsPool(kb)) return true;
+  if (kb > MaxConventionalPoolKb) kb = MaxConventionalPoolKb;
+  auto paragraphs = static_cast<uint16_t>(kb * 64);
+  pc::dos::Result pool = pc::dos::Allocate(paragraphs);
   if (!pool.Ok()) {
     SetError("no memory for the snapshot pool; paragraphs free", pool.value);
     return false;
   }
   Rig.pool_segment = static_cast<uint16_t>(pool.value);
-  Rig.pool_bytes = static_cast<uint32_t>(Rig.header.pool_paragraphs) << 4;
+  Rig.pool_bytes = static_cast<uint32_t>(paragraphs) << 4;
   return true;
+}
+
+// After the run: the XMS pool's bounce buffer for writing the files.
+bool AllocateBounceBuffer() {
+  if (!Rig.pool_in_xms) return true;
+  pc::dos::Result block = pc::dos::Allocate(BounceBytes / 16);
+  if (!block.Ok()) {
+    SetError("no memory to write the snapshots; paragraphs free", block.value);
+    return false;
+  }
+  Rig.pool_segment = static_cast<uint16_t>(block.value);
+  return true;
+}
+
+void FreeXmsPool() {
+  if (!Rig.pool_in_xms) return;
+  pc::Regs r{};
+  r.ah = 0x0A;
+  r.dx = Rig.xms_handle;
+  XmsCall(r);
+  Rig.pool_in_xms = false;
 }
 
 void HookInterrupts() {
@@ -485,9 +593,13 @@ void WriteSnapshots() {
     uint32_t done = 0;
     while (done < snapshot.bytes) {
       uint32_t chunk = snapshot.bytes - done;
-      if (chunk > 0x8000) chunk = 0x8000;
-      pc::dos::Result written =
-          WriteFar(handle, PoolAt(snapshot.start + done), static_cast<uint16_t>(chunk));
+      if (chunk > BounceBytes) chunk = BounceBytes;
+      FarPtr view{};
+      if (!PoolView(snapshot.start + done, static_cast<uint16_t>(chunk), view)) {
+        SetError("reading back the snapshot pool failed", done);
+        break;
+      }
+      pc::dos::Result written = WriteFar(handle, view, static_cast<uint16_t>(chunk));
       if (!written.Ok() || written.value != chunk) {
         SetError("writing a snapshot failed, DOS error", written.error);
         break;
@@ -523,9 +635,10 @@ void pc::ProgramMain() {
   int code = -2;
   if (PrepareMemory()) code = RunProgram();
   if (code != -2) {
-    WriteSnapshots();
+    if (AllocateBounceBuffer()) WriteSnapshots();
     WriteExit(code);
   }
+  FreeXmsPool();
   if (Rig.error[0] != 0) {
     char* at = Rig.error;
     while (*at != 0) ++at;

@@ -93,6 +93,8 @@ rig_timer_entry:
         je      9f
         decw    %cs:rig_code_data+TICKS_LEFT
         jnz     9f
+        cmpb    $0, %cs:rig_code_data+BUSY
+        jne     1f                      // a step is under way: not now
         pushw   %ds
         pushw   %bx
         ldsw    %cs:rig_code_data+INDOS, %bx
@@ -100,7 +102,7 @@ rig_timer_entry:
         popw    %bx
         popw    %ds
         je      2f
-        incw    %cs:rig_code_data+TICKS_LEFT   // inside DOS: try at the next tick
+1:      incw    %cs:rig_code_data+TICKS_LEFT   // inside DOS: try at the next tick
         jmp     9f
 2:      movb    $0, %cs:rig_code_data+ARMED
         movb    $1, %cs:rig_code_data+TIMED_OUT
@@ -135,6 +137,43 @@ rig_exec:
 1:      movw    %sp, %bp
         movzwl  %ax, %eax
         movl    %eax, 36(%bp)           // the saved EAX: our result
+        popw    %gs
+        popw    %fs
+        popw    %es
+        popw    %ds
+        popal
+        cld
+        retl
+
+// void rig_far_call(uint32_t target, pc::Regs* regs)
+// A far call into a driver's entry point (the XMS driver's): AX, BX, DX,
+// SI and DS from the record; AX, BX and DX come back into it.
+        .globl  rig_far_call
+rig_far_call:
+        pushal
+        pushw   %ds
+        pushw   %es
+        pushw   %fs
+        pushw   %gs
+        movw    %sp, %bp
+        pushl   44(%bp)                 // the target, at -4(%bp)
+        movw    48(%bp), %si            // the record, in DS
+        movl    0(%si), %eax
+        movl    4(%si), %ebx
+        movl    12(%si), %edx
+        pushw   28(%si)
+        movl    16(%si), %esi
+        popw    %ds
+        lcall   *-4(%bp)                // SS-relative: BP addresses the stack
+        movw    %sp, %bp                // the driver need not keep BP
+        addw    $4, %bp
+        movw    %cs:dos_dgroup_segment, %si
+        movw    %si, %ds
+        movw    48(%bp), %si
+        movl    %eax, 0(%si)
+        movl    %ebx, 4(%si)
+        movl    %edx, 12(%si)
+        addw    $4, %sp
         popw    %gs
         popw    %fs
         popw    %es
