@@ -38,16 +38,17 @@ void RestartVoice(Step s) {
 }
 
 // ------------------------------------------------------------ slides
+// Slides stop at 113 (B-3) and 856 (C-1), however far they would go.
 void SlideUp(Step s, uint8_t amount) {
-  s.ch.period = static_cast<uint16_t>(s.ch.period - amount);
-  if ((s.ch.period & 0x0FFF) < LowestPeriod) s.ch.period = (s.ch.period & 0xF000) | LowestPeriod;
-  s.voice.period = s.ch.period & 0x0FFF;
+  const int32_t period = static_cast<int32_t>(s.ch.period) - amount;
+  s.ch.period = static_cast<uint16_t>(period < LowestPeriod ? LowestPeriod : period);
+  s.voice.period = s.ch.period;
 }
 
 void SlideDown(Step s, uint8_t amount) {
-  s.ch.period = static_cast<uint16_t>(s.ch.period + amount);
-  if ((s.ch.period & 0x0FFF) > HighestPeriod) s.ch.period = (s.ch.period & 0xF000) | HighestPeriod;
-  s.voice.period = s.ch.period & 0x0FFF;
+  const int32_t period = static_cast<int32_t>(s.ch.period) + amount;
+  s.ch.period = static_cast<uint16_t>(period > HighestPeriod ? HighestPeriod : period);
+  s.voice.period = s.ch.period;
 }
 
 void PortaUp(Step s) {

@@ -13,7 +13,6 @@ const uint8_t DefaultAttributePalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05,
 namespace {
 
 constexpr uint8_t BlinkBit = 0x80;
-constexpr uint8_t FullBlock = 0xDB;
 constexpr uint16_t CursorOffBit = 0x2000;
 
 // The 16 text colours as a VGA shows them by default, for the 16-colour
@@ -148,10 +147,8 @@ FrameRenderer::Cell FrameRenderer::Resolve(const ScreenImage& screen, int column
     }
   }
   if ((attribute & BlinkBit) != 0 && !blink_visible) glyph = 0x20;
-  // Blanks and full blocks are one solid colour: kept as a blank of that
-  // colour, drawn as whichever of the two the colours in force allow.
+  // A blank needs only its background colour.
   if (IsBlank(glyph)) return Cell{0x20, Unknown, colours_[background]};
-  if (glyph == FullBlock) return Cell{0x20, Unknown, colours_[foreground]};
   return Cell{glyph, colours_[foreground], colours_[background]};
 }
 
@@ -273,24 +270,10 @@ void FrameRenderer::Render(const ScreenImage& screen, int terminal_columns, int 
       }
       MoveTo(x, y, out);
       for (int i = x; i <= last_changed; ++i) {
-        const Cell& cell = wanted_row[i];
-        if (cell.foreground == Unknown) {
-          // A solid cell: a blank on its colour, or a full block in it. The
-          // 16-colour form keeps bright colours out of the background (the
-          // Linux console has no bright backgrounds).
-          const uint32_t solid = cell.background;
-          const bool as_background = depth_ != ColourDepth::Ansi16 || solid < 8;
-          if (solid == sgr_background_ || (as_background && solid != sgr_foreground_)) {
-            AppendColours(Cell{0x20, Unknown, solid}, out);
-            out += ' ';
-          } else {
-            AppendColours(Cell{FullBlock, solid, sgr_background_ == Unknown ? solid : sgr_background_}, out);
-            out += Cp437Utf8(FullBlock);
-          }
-        } else {
-          AppendColours(cell, out);
-          out += Cp437Utf8(cell.glyph);
-        }
+        Cell cell = wanted_row[i];
+        if (cell.foreground == Unknown && sgr_foreground_ != Unknown) cell.foreground = sgr_foreground_;
+        AppendColours(cell, out);
+        out += Cp437Utf8(cell.glyph);
         shown_row[i] = cell;
       }
       painted = true;

@@ -258,10 +258,16 @@ void TerminalFrontEnd::PollInput() {
   decoder_.Expire(now, keys_);
   for (const TerminalKey& key : keys_) {
     if (key.is_break) {
+      // Ctrl-Break empties the BIOS ring; the keys typed before it go too.
+      typed_ahead_.clear();
       BreakKey();
     } else {
-      PushKey(key.code);
+      typed_ahead_.push_back(key.code);
     }
+  }
+  while (!typed_ahead_.empty() && !KeyRingFull()) {
+    PushKey(typed_ahead_.front());
+    typed_ahead_.pop_front();
   }
 }
 

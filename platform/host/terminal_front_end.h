@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ class TerminalFrontEnd : public FrontEnd {
   KeyDecoder decoder_;
   std::string frame_;
   std::vector<TerminalKey> keys_;
+  // Keys decoded but not yet in the BIOS ring, which holds only 15: a
+  // paste or fast typing waits here instead of being dropped.
+  std::deque<uint16_t> typed_ahead_;
   int columns_ = 80;
   int rows_ = 25;
   uint64_t last_present_ms_ = 0;

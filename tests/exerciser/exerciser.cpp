@@ -24,12 +24,17 @@ constexpr uint8_t DisplayDisabled = 0x01;  // 3DAh bit 0
 
 constexpr uint8_t Title = 0x1F, Normal = 0x07, Label = 0x0E, Value = 0x0B, Bad = 0x4F;
 constexpr uint8_t KeyLogSize = 10;
+constexpr uint16_t NoChecks = 0xFFFF;
 
 struct ExerciserState {
   uint8_t columns;
   uint8_t rows;
   uint16_t key_log[KeyLogSize];
+  // Per key: the empty key checks (INT 16h 01h) before it came, or
+  // NoChecks for a waiting read. A script decides these, not the speed.
+  uint16_t check_log[KeyLogSize];
   uint8_t keys_logged;
+  uint16_t empty_checks;
   uint16_t reads;
   bool retrace_measured;
   bool retrace_ok;
@@ -164,8 +169,11 @@ void ShowKeys(uint8_t row) {
   uint8_t column = Field(row, 0, "breaks ", Decimal(Ex.breaks));
   Put(row, column, Label, "keys");
   column = static_cast<uint8_t>(column + 5);
+  Put(static_cast<uint8_t>(row + 1), static_cast<uint8_t>(column - 7), Label, "checks");
   for (uint8_t i = 0; i < Ex.keys_logged; ++i) {
     Put(row, column, Value, Hex(Ex.key_log[i], 4));
+    uint16_t checks = Ex.check_log[i];
+    Put(static_cast<uint8_t>(row + 1), column, Value, checks == NoChecks ? "-" : Decimal(checks));
     column = static_cast<uint8_t>(column + 5);
   }
 }
@@ -210,8 +218,7 @@ void ShowFile(uint8_t row, const char* name) {
 }
 
 void ShowErrors(uint8_t row) {
-  uint8_t column = Field(row, 38, "open NOSUCH.TXT ", Decimal(pc::dos::Open("NOSUCH.TXT", 0).error));
-  (void)column;
+  Field(row, 38, "open NOSUCH.TXT ", Decimal(pc::dos::Open("NOSUCH.TXT", 0).error));
   Field(static_cast<uint8_t>(row + 1), 38, "open NODIR\\A.TXT ",
         Decimal(pc::dos::Open("NODIR\\A.TXT", 0).error));
   Field(static_cast<uint8_t>(row + 2), 38, "cd NODIR ",
@@ -269,6 +276,7 @@ void ShowFrame() {
     pc::Out8(DacData, static_cast<uint8_t>((i * 3) & 63));
   }
   Ex.key_log[0] = pc::bios::ReadKey();  // shown on the next text screen
+  Ex.check_log[0] = NoChecks;
   Ex.keys_logged = 1;
 }
 
@@ -285,18 +293,23 @@ void Say(const char* text) {
 // Keys alternate between a check loop (INT 16h 01h) and a waiting read
 // (00h), so both ways of polling are exercised.
 uint16_t NextKey() {
+  Ex.empty_checks = NoChecks;
   if ((Ex.reads++ & 1) == 0) {
-    while (!pc::bios::KeyWaiting()) {
-    }
+    Ex.empty_checks = 0;
+    while (!pc::bios::KeyWaiting()) ++Ex.empty_checks;
   }
   return pc::bios::ReadKey();
 }
 
 void LogKey(uint16_t key) {
   if (Ex.keys_logged == KeyLogSize) {
-    for (uint8_t i = 1; i < KeyLogSize; ++i) Ex.key_log[i - 1] = Ex.key_log[i];
+    for (uint8_t i = 1; i < KeyLogSize; ++i) {
+      Ex.key_log[i - 1] = Ex.key_log[i];
+      Ex.check_log[i - 1] = Ex.check_log[i];
+    }
     --Ex.keys_logged;
   }
+  Ex.check_log[Ex.keys_logged] = Ex.empty_checks;
   Ex.key_log[Ex.keys_logged++] = key;
 }
 

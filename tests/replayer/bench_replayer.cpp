@@ -4,7 +4,8 @@
 // sample counts is the cost of one sample, without the start-up:
 //   valgrind --tool=callgrind --callgrind-out-file=/dev/null replayer_bench ours 5
 //   valgrind --tool=callgrind --callgrind-out-file=/dev/null replayer_bench ours 15
-// and the same with "xmp" for libxmp at the intro's settings.
+// and the same with "xmp" for libxmp at the intro's settings (its buffer
+// call, as an output ring is filled) or "xmp-frames" (tick by tick).
 #include <xmp.h>
 
 #include <cstdio>
@@ -42,7 +43,7 @@ intro::ReplayerState player;
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s ours|xmp seconds\n", argv[0]);
+    std::fprintf(stderr, "usage: %s ours|xmp|xmp-frames seconds\n", argv[0]);
     return 2;
   }
   const bool ours = std::strcmp(argv[1], "ours") == 0;
@@ -64,9 +65,19 @@ int main(int argc, char** argv) {
     xmp_set_player(ctx, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
     xmp_set_player(ctx, XMP_PLAYER_DSP, 0);
     xmp_set_player(ctx, XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
-    for (long done = 0; done < samples; done += sizeof out) {
-      xmp_play_buffer(ctx, out, sizeof out, 0);
-      sum += out[17];
+    if (std::strcmp(argv[1], "xmp-frames") == 0) {  // one tick at a time, no copy
+      for (long done = 0; done < samples;) {
+        xmp_play_frame(ctx);
+        xmp_frame_info info;
+        xmp_get_frame_info(ctx, &info);
+        done += info.buffer_size;
+        sum += static_cast<const uint8_t*>(info.buffer)[17];
+      }
+    } else {
+      for (long done = 0; done < samples; done += sizeof out) {
+        xmp_play_buffer(ctx, out, sizeof out, 0);
+        sum += out[17];
+      }
     }
     xmp_end_player(ctx);
     xmp_release_module(ctx);

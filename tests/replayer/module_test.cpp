@@ -221,5 +221,28 @@ TEST(Replayer, SongStartsAgainAfterTheLastOrderAndF00Stops) {
   EXPECT_EQ(p.row_tick, 0);
 }
 
+// E6x and EEx on one row: the jump back wins over the repeat, and the
+// repeat pass runs the row's E6x once more, where the loop's first row would
+// have been read. That pass uses up the count, the next pass starts it
+// again: the loop never ends, as with the Amiga replayer.
+TEST(Replayer, LoopAndDelayOnOneRow) {
+  ModuleBuilder b;
+  const uint8_t tone = static_cast<uint8_t>(b.AddSample(NoiseLoop(256, 64, 6)));
+  b.Set(0, 0, 0, {Note(2, 0), tone, 0xE, 0x60});
+  b.Set(0, 2, 0, {0, 0, 0xE, 0x61});
+  b.Set(0, 2, 1, {Note(2, 4), tone, 0xE, 0xE1});
+  const std::vector<uint8_t> bytes = b.Build();
+  static intro::Module m;
+  static intro::ReplayerState p;
+  ASSERT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m));
+  intro::InitReplayer(p, m, 22000);
+  std::vector<int> rows;
+  for (int i = 0; i < 6 * 14; ++i) {
+    intro::ReplayerTick(p);
+    if (p.row_tick == 0) rows.push_back(p.row);
+  }
+  EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 1, 2, 1, 2, 1, 2, 1}));
+}
+
 }  // namespace
 }  // namespace replayer_test

@@ -126,6 +126,12 @@ wait_text "line? " || fail "no line prompt"
 t send-keys -t "$run" -l "hello"
 t send-keys -t "$run" BSpace p Enter
 wait_text "=hellp" && pass "line editing" || fail "line: $(screen | sed -n 4,8p)"
+# A paste: more keys at once than the BIOS ring holds.
+long="0123456789abcdefghij0123456789ABCDEFGHIJ0123456789klmnopqrst"
+t send-keys -t "$run" l
+t send-keys -t "$run" -l "$long"
+t send-keys -t "$run" Enter
+wait_text "=$long" && pass "60 pasted characters, none lost" || fail "paste: $(screen | sed -n 6,10p)"
 colour_screen | grep -qF "$(printf '\033[38;2;85;255;255m')" && pass "light cyan through the DAC" || fail "no light cyan"
 t send-keys -t "$run" q
 check_end 0

@@ -26,9 +26,10 @@ wait_for() {
   done
   fail "no '$1' on the screen"
 }
-# The row (1-based) whose name cell is drawn in the highlight colour 1 (blue).
+# The list row (17-21) whose name is drawn in the highlight colour 1 (blue).
 highlight_row() {
-  t capture-pane -p -e -N -t k | awk '/^     \033\[38;2;0;0;170m/ { print NR; exit }'
+  t capture-pane -p -e -N -t k |
+    awk 'NR >= 17 && NR <= 21 && /\033\[38;2;0;0;170m[A-Z0-9]/ { print NR; exit }'
 }
 wait_for "bytes"
 sleep 0.3

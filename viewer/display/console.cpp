@@ -313,6 +313,7 @@ uint8_t ReadKey() {
 
 uint8_t ReadLine(char* chars) {
   uint8_t length = 0;
+  Console.scan_pending = false;  // the rest of a key without a character: dropped
   for (;;) {
     const uint8_t character = static_cast<uint8_t>(NextKeyCode() & 0xFF);
     if (character == ReturnChar) break;

@@ -608,7 +608,9 @@ void WriteSnapshots() {
     }
     pc::dos::Close(handle);
   }
-  if (Rig.pool_full) SetError("snapshots did not fit the pool; taken", Rig.snapshot_count);
+  if (Rig.pool_full) {
+    SetError("snapshots did not fit the pool (--pool-kb); stored", Rig.snapshot_count);
+  }
 }
 
 void WriteExit(int code) {

@@ -1,0 +1,587 @@
+// artgen: paints the release's ANSI art files from a description of each
+// piece (pieces.txt) and a block-letter font (font5x5.txt).
+//
+//   artgen --pieces pieces.txt --font font5x5.txt --out DIR
+//
+// Each piece is a canvas of 80 columns of code page 437 cells, painted by
+// the layer commands of its block, then written as ANSI text in one of a
+// few drawing orders (some position the cursor and erase, so that the
+// piece builds up visibly at the slower speeds), then an optional
+// animation, then the end-of-text byte 26 and a 128-byte SAUCE record.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Width = 80;
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+};
+
+struct Canvas {
+  int rows = 25;
+  std::vector<Cell> cells;
+  Cell& At(int col, int row) { return cells[(row - 1) * Width + (col - 1)]; }
+  bool In(int col, int row) const { return col >= 1 && col <= Width && row >= 1 && row <= rows; }
+  void Put(int col, int row, uint8_t ch, uint8_t attr) {
+    if (In(col, row)) At(col, row) = Cell{ch, attr};
+  }
+};
+
+// A small deterministic generator (the same numbers on every machine).
+struct Random {
+  uint32_t state;
+  explicit Random(uint32_t seed) : state(seed * 2654435761u + 1) {}
+  uint32_t Next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
+};
+
+using Font = std::map<char, std::vector<std::string>>;
+
+[[noreturn]] void Die(const std::string& why) {
+  std::fprintf(stderr, "artgen: %s\n", why.c_str());
+  std::exit(1);
+}
+
+// Words of a command line; "quoted text" is one word.
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t') { ++i; continue; }
+    if (line[i] == '"') {
+      const size_t end = line.find('"', i + 1);
+      if (end == std::string::npos) Die("unclosed quote in: " + line);
+      words.push_back(line.substr(i + 1, end - i - 1));
+      i = end + 1;
+    } else {
+      size_t end = line.find_first_of(" \t", i);
+      if (end == std::string::npos) end = line.size();
+      words.push_back(line.substr(i, end - i));
+      i = end;
+    }
+  }
+  return words;
+}
+
+int Num(const std::vector<std::string>& w, size_t i) {
+  if (i >= w.size()) Die("missing number in command " + w[0]);
+  return std::stoi(w[i], nullptr, 0);
+}
+
+constexpr uint8_t Light = 0xB0, Medium = 0xB1, Dark = 0xB2, Full = 0xDB;
+constexpr uint8_t Upper = 0xDF, Lower = 0xDC;
+const uint8_t Shades[4] = {Light, Medium, Dark, Full};
+
+uint8_t Attr(int fg, int bg) { return static_cast<uint8_t>((bg & 7) << 4 | (fg & 15)); }
+
+// Rows top..bottom blend through the colours: each step from one colour to
+// the next passes through the three shade characters.
+void Gradient(Canvas& c, int top, int bottom, const std::vector<int>& colours) {
+  const int steps = static_cast<int>(colours.size() - 1) * 4;
+  for (int row = top; row <= bottom; ++row) {
+    const int at = steps * (row - top) / std::max(1, bottom - top + 1);
+    const int from = colours[at / 4];
+    const int to = colours[std::min<size_t>(at / 4 + 1, colours.size() - 1)];
+    const int shade = at % 4;
+    for (int col = 1; col <= Width; ++col) {
+      // A dither: neighbouring cells one shade apart.
+      int s = shade + ((col + row) % 2 == 0 && shade < 3 ? 1 : 0) - 1;
+      if (s < 0) c.Put(col, row, ' ', Attr(from, from & 7));
+      else c.Put(col, row, Shades[s], Attr(to, from & 7));
+    }
+  }
+}
+
+void Stars(Canvas& c, int seed, int count, int top, int bottom) {
+  Random r(seed);
+  const uint8_t kinds[] = {'.', 0xFA, '*', '+', 0xF9};
+  for (int i = 0; i < count; ++i) {
+    const int col = 1 + r.Below(Width), row = top + r.Below(bottom - top + 1);
+    Cell& cell = c.At(col, row);
+    const int fg = r.Below(3) == 0 ? 15 : 7;
+    uint8_t a = static_cast<uint8_t>((cell.attr & 0x70) | fg);
+    if (r.Below(6) == 0) a |= 0x80;  // some twinkle
+    cell = Cell{kinds[r.Below(5)], a};
+  }
+}
+
+// A disc of half blocks: two pixel rows a text row.
+void Disc(Canvas& c, int cx, int cy, int radius, int colour, int rim) {
+  for (int row = cy - radius; row <= cy + radius; ++row) {
+    for (int col = cx - 2 * radius; col <= cx + 2 * radius; ++col) {
+      if (!c.In(col, row)) continue;
+      auto inside = [&](double y) {
+        const double dx = (col - cx) / 2.0, dy = y - cy;
+        return dx * dx + dy * dy <= radius * radius;
+      };
+      const bool up = inside(row - 0.25), down = inside(row + 0.25);
+      Cell& cell = c.At(col, row);
+      const int bg = cell.attr >> 4 & 7;
+      const double dx = (col - cx) / 2.0, dy = row - cy;
+      const int fg = dx * dx + dy * dy > (radius - 1) * (radius - 1) ? rim : colour;
+      if (up && down) cell = Cell{Full, Attr(fg, bg)};
+      else if (up) cell = Cell{Upper, Attr(fg, bg)};
+      else if (down) cell = Cell{Lower, Attr(fg, bg)};
+    }
+  }
+}
+
+// A ridge line by a smoothed random walk; below it the ground.
+void Hills(Canvas& c, int seed, int top, int bottom, int colour, int edge, uint8_t fill) {
+  Random r(seed);
+  double height = (top + bottom) / 2.0, slope = 0;
+  for (int col = 1; col <= Width; ++col) {
+    slope = slope * 0.8 + (r.Below(100) - 50) / 60.0;
+    height = std::min<double>(bottom, std::max<double>(top, height + slope));
+    const int ridge = static_cast<int>(height);
+    c.Put(col, ridge, Lower, Attr(edge, c.In(col, ridge) ? c.At(col, ridge).attr >> 4 & 7 : 0));
+    for (int row = ridge + 1; row <= c.rows; ++row) {
+      const int depth = row - ridge;
+      c.Put(col, row, depth < 2 ? Dark : fill, Attr(depth < 2 ? edge : colour, colour & 7));
+    }
+  }
+}
+
+// Water: calm blue with ripples; bright things above are mirrored in it.
+void Water(Canvas& c, int top, int bottom, int seed) {
+  Random r(seed);
+  for (int row = top; row <= bottom; ++row) {
+    const int mirror = top - 1 - (row - top) / 2;
+    for (int col = 1; col <= Width; ++col) {
+      const Cell src = c.In(col, mirror) ? c.At(col, mirror) : Cell{};
+      const bool bright = (src.attr & 8) != 0 && (src.ch == Full || src.ch == Upper || src.ch == Lower) &&
+                        row - top < (bottom - top) / 2;
+      if (bright && r.Below(3) != 0) {
+        c.Put(col, row, r.Below(2) ? Medium : Light, Attr(src.attr & 15, 1));
+      } else if (r.Below(7) == 0) {
+        c.Put(col, row, 0xF7, Attr(r.Below(3) ? 9 : 3, 1));
+      } else {
+        c.Put(col, row, ' ', Attr(7, 1));
+      }
+    }
+  }
+}
+
+// Buildings from a base row up, with lit windows.
+void City(Canvas& c, int seed, int base, int tallest, int colour) {
+  Random r(seed);
+  int col = 1;
+  while (col <= Width) {
+    const int w = 4 + r.Below(7), h = 3 + r.Below(tallest - 2);
+    for (int x = col; x < col + w && x <= Width; ++x) {
+      for (int y = base - h; y <= base; ++y) {
+        const bool wall = x == col || x == col + w - 1 || y == base - h;
+        const bool lit = !wall && (x + y) % 2 == 0 && r.Below(3) != 0;
+        if (lit) c.Put(x, y, 0xFE, Attr(r.Below(5) ? 14 : 11, colour & 7));
+        else c.Put(x, y, wall ? Dark : ' ', Attr(colour | 8, colour & 7));
+      }
+    }
+    col += w + r.Below(2);
+  }
+}
+
+// Concentric rings of shades: a flower, an eye, a target.
+void Rings(Canvas& c, int cx, int cy, int radius, const std::vector<int>& colours, double aspect) {
+  for (int row = cy - radius; row <= cy + radius; ++row) {
+    for (int col = 1; col <= Width; ++col) {
+      const double dx = (col - cx) / aspect, dy = row - cy;
+      const double d = std::sqrt(dx * dx + dy * dy) + 0.4 * std::sin(std::atan2(dy, dx) * 8);
+      if (d > radius || !c.In(col, row)) continue;
+      const int band = static_cast<int>(d * colours.size() / (radius + 1));
+      const int fg = colours[band], bg = band > 0 ? colours[band - 1] & 7 : fg & 7;
+      c.Put(col, row, Shades[static_cast<int>(d * 4) % 4], Attr(fg, bg));
+    }
+  }
+}
+
+// Block letters, each pixel `scale` cells wide and, from scale 2 on, two
+// rows high; the colours go down the rows; a shadow falls right and down.
+void Word(Canvas& c, const Font& font, const std::string& word, int col, int row, int scale,
+          const std::vector<int>& colours, int shadow) {
+  const int tall = scale >= 2 ? 2 : 1;
+  int x = col;
+  for (char letter : word) {
+    if (letter == ' ') { x += 3 * scale; continue; }
+    const auto found = font.find(letter);
+    if (found == font.end()) Die(std::string("no letter '") + letter + "' in the font");
+    auto set = [&](int px, int py) {
+      return px >= 0 && px < 5 && py >= 0 && py < 5 && found->second[py][px] == 'X';
+    };
+    for (int py = 0; py < 5; ++py) {
+      for (int px = 0; px < 5; ++px) {
+        if (!set(px, py)) continue;
+        for (int k = 0; k < scale; ++k) {
+          for (int t = 0; t < tall; ++t) {
+            const int cx = x + px * scale + k, cy = row + py * tall + t;
+            if (!c.In(cx, cy)) continue;
+            const int line = py * tall + t;
+            const int fg = colours[line * colours.size() / (5 * tall)];
+            Cell& cell = c.At(cx, cy);
+            cell = Cell{Full, Attr(fg, cell.attr >> 4 & 7)};
+            if (shadow >= 0 && c.In(cx + 1, cy + 1)) {
+              const bool covered = (k + 1 < scale || set(px + 1, py + (t + 1) / tall)) &&
+                                   (t + 1 < tall || set(px + (k + 1) / scale, py + 1));
+              if (!covered) {
+                Cell& s2 = c.At(cx + 1, cy + 1);
+                if (s2.ch != Full || (s2.attr & 15) == shadow) s2 = Cell{Dark, Attr(shadow, s2.attr >> 4 & 7)};
+              }
+            }
+          }
+        }
+      }
+    }
+    x += 5 * scale + scale;
+  }
+}
+
+int WordWidth(const std::string& word, int scale) {
+  int w = 0;
+  for (char ch : word) w += ch == ' ' ? 3 * scale : 6 * scale;
+  return w - scale;
+}
+
+uint8_t Cp437Of(unsigned char ch) { return ch; }
+
+void Text(Canvas& c, int col, int row, int fg, int bg, const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    c.Put(col + static_cast<int>(i), row, Cp437Of(static_cast<unsigned char>(text[i])),
+          bg < 0 ? static_cast<uint8_t>((c.In(col + static_cast<int>(i), row) ? c.At(col + static_cast<int>(i), row).attr & 0x70 : 0) | fg)
+                 : Attr(fg, bg));
+  }
+}
+
+void Box(Canvas& c, int c1, int r1, int c2, int r2, int fg, int bg) {
+  for (int row = r1; row <= r2; ++row) {
+    for (int col = c1; col <= c2; ++col) {
+      uint8_t ch = ' ';
+      const bool top = row == r1, bottom = row == r2, left = col == c1, right = col == c2;
+      if (top && left) ch = 0xC9;
+      else if (top && right) ch = 0xBB;
+      else if (bottom && left) ch = 0xC8;
+      else if (bottom && right) ch = 0xBC;
+      else if (top || bottom) ch = 0xCD;
+      else if (left || right) ch = 0xBA;
+      c.Put(col, row, ch, Attr(fg, bg));
+    }
+  }
+  // A shadow to the right and below.
+  for (int row = r1 + 1; row <= r2 + 1; ++row) c.Put(c2 + 1, row, Full, Attr(8, 0));
+  for (int col = c1 + 1; col <= c2 + 1; ++col) c.Put(col, r2 + 1, Upper, Attr(8, 0));
+}
+
+void Blink(Canvas& c, int c1, int r1, int c2, int r2) {
+  for (int row = r1; row <= r2; ++row)
+    for (int col = c1; col <= c2; ++col)
+      if (c.In(col, row) && c.At(col, row).ch != ' ') c.At(col, row).attr |= 0x80;
+}
+
+void Wave(Canvas& c, int row, int amplitude, int length, int colour, int head) {
+  for (int col = 2; col <= Width - 2; ++col) {
+    const double y = row + amplitude * std::sin(col * 6.2831 / length);
+    const int r = static_cast<int>(std::lround(y));
+    const bool upper = y - std::floor(y) < 0.5;
+    for (int k = -1; k <= 1; ++k) {
+      const uint8_t ch = k == 0 ? Full : (k < 0 ? (upper ? Lower : ' ') : (upper ? ' ' : Upper));
+      if (ch == ' ' || !c.In(col, r + k)) continue;
+      c.At(col, r + k) = Cell{ch, Attr(col > Width - 8 ? head : colour, c.At(col, r + k).attr >> 4 & 7)};
+    }
+  }
+}
+
+// ------------------------------------------------------------- Writing
+struct Writer {
+  std::string out;
+  int attr = -1;
+  void Colour(uint8_t a) {
+    if (a == attr) return;
+    attr = a;
+    static const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // PC colour -> ANSI number
+    out += "\x1b[0;";
+    if (a & 8) out += "1;";
+    if (a & 0x80) out += "5;";
+    out += "3" + std::to_string(ansi[a & 7]) + ";4" + std::to_string(ansi[a >> 4 & 7]) + "m";
+  }
+  void Goto(int col, int row) { out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
+  void Put(const Cell& cell) {
+    Colour(cell.attr);
+    uint8_t ch = cell.ch;
+    if (ch < 32) ch = 0xFA;  // control bytes would act, not show
+    out += static_cast<char>(ch);
+  }
+};
+
+bool Plain(const Cell& cell) { return cell.ch == ' ' && (cell.attr & 0x70) == 0; }
+
+// The last column of a row worth writing; the bottom row stops at 79, so
+// that the cursor never moves below the last row and scrolls the screen.
+int LastColumn(Canvas& c, int row) {
+  int last = Width;
+  while (last > 0 && Plain(c.At(last, row))) --last;
+  if (row == c.rows && last == Width) last = Width - 1;
+  return last;
+}
+
+void WriteRows(Canvas& c, Writer& w) {
+  for (int row = 1; row <= c.rows; ++row) {
+    const int last = LastColumn(c, row);
+    for (int col = 1; col <= last; ++col) w.Put(c.At(col, row));
+    if (row < c.rows && last < Width) {
+      w.Colour(0x07);
+      w.out += "\r\n";
+    }
+  }
+}
+
+// Vertical strips from left to right, each row of a strip placed with the
+// cursor: a wipe.
+void WriteStrips(Canvas& c, Writer& w, int strip) {
+  for (int left = 1; left <= Width; left += strip) {
+    for (int row = 1; row <= c.rows; ++row) {
+      const int last = std::min(left + strip - 1, LastColumn(c, row));
+      int col = left;
+      while (col <= last && Plain(c.At(col, row))) ++col;
+      if (col > last) continue;
+      w.Goto(col, row);
+      for (; col <= last; ++col) w.Put(c.At(col, row));
+    }
+  }
+}
+
+// Blocks of 8x2 cells in a shuffled order.
+void WriteScatter(Canvas& c, Writer& w, int seed) {
+  std::vector<std::pair<int, int>> blocks;
+  for (int row = 1; row <= c.rows; row += 2)
+    for (int col = 1; col <= Width; col += 8) blocks.push_back({col, row});
+  Random r(seed);
+  for (size_t i = blocks.size(); i > 1; --i) std::swap(blocks[i - 1], blocks[r.Below(static_cast<int>(i))]);
+  for (auto [left, top] : blocks) {
+    for (int row = top; row <= std::min(top + 1, c.rows); ++row) {
+      const int last = std::min(left + 7, LastColumn(c, row));
+      int col = left;
+      while (col <= last && Plain(c.At(col, row))) ++col;
+      if (col > last) continue;
+      w.Goto(col, row);
+      for (; col <= last; ++col) w.Put(c.At(col, row));
+    }
+  }
+}
+
+// Drops that fall down the picture and leave it as it was.
+void Rain(Canvas& c, Writer& w, int seed, int drops, int colour) {
+  Random r(seed);
+  for (int d = 0; d < drops; ++d) {
+    const int col = 1 + r.Below(Width - 1), start = 1 + r.Below(c.rows / 2);
+    const int length = 3 + r.Below(c.rows / 2);
+    for (int row = start; row < std::min(c.rows, start + length); ++row) {
+      w.Goto(col, row);
+      w.Put(Cell{'|', static_cast<uint8_t>((c.At(col, row).attr & 0x70) | colour)});
+      if (row > start) {
+        w.Goto(col, row - 1);
+        w.Put(c.At(col, row - 1));
+      }
+    }
+    const int end = std::min(c.rows, start + length) - 1;
+    w.Goto(col, end);
+    w.Put(c.At(col, end));
+  }
+}
+
+// A row written, erased to its end and written again: a flashing line.
+void Flash(Canvas& c, Writer& w, int row, int times) {
+  for (int t = 0; t < times; ++t) {
+    w.Goto(1, row);
+    w.Colour(0x07);
+    w.out += "\x1b[K";
+    w.Goto(1, row);
+    for (int col = 1; col <= LastColumn(c, row); ++col) w.Put(c.At(col, row));
+  }
+}
+
+void Sauce(std::string& out, const std::string& title, const std::string& author,
+           const std::string& group, const std::string& date, int rows) {
+  const uint32_t size = static_cast<uint32_t>(out.size());
+  out += '\x1a';
+  auto field = [&](const std::string& s, size_t n) {
+    std::string f = s.substr(0, n);
+    f.resize(n, ' ');
+    out += f;
+  };
+  auto word = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i) & 0xFF);
+  };
+  out += "SAUCE00";
+  field(title, 35);
+  field(author, 20);
+  field(group, 20);
+  field(date, 8);
+  word(size, 4);
+  word(1, 1);  // character data
+  word(1, 1);  // ANSI
+  word(Width, 2);
+  word(static_cast<uint32_t>(rows), 2);
+  word(0, 2);
+  word(0, 2);
+  word(0, 1);  // no comment lines
+  word(0, 1);
+  out += std::string(22, '\0');
+}
+
+std::vector<int> Numbers(const std::vector<std::string>& w, size_t from) {
+  std::vector<int> v;
+  for (size_t i = from; i < w.size(); ++i) v.push_back(std::stoi(w[i], nullptr, 0));
+  if (v.empty()) Die("a colour list is empty in command " + w[0]);
+  return v;
+}
+
+Font ReadFont(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) Die("cannot read " + path);
+  Font font;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string letter;
+    s >> letter;
+    std::vector<std::string> rows(5);
+    for (auto& r : rows) s >> r;
+    if (letter.size() != 1 || rows[4].size() != 5) Die("bad font line: " + line);
+    font[letter[0]] = rows;
+  }
+  return font;
+}
+
+struct Piece {
+  std::string name;
+  std::vector<std::vector<std::string>> commands;
+};
+
+std::string Render(const Piece& piece, const Font& font) {
+  Canvas c;
+  std::string title, author, group = "Kolva", date = "19960101", order = "rows";
+  int order_arg = 8;
+  std::vector<std::vector<std::string>> after;
+  for (const auto& w : piece.commands) {
+    if (w[0] == "rows") c.rows = Num(w, 1);
+  }
+  c.cells.assign(static_cast<size_t>(Width * c.rows), Cell{' ', 0x07});
+  for (const auto& w : piece.commands) {
+    const std::string& k = w[0];
+    if (k == "rows") {
+    } else if (k == "sauce") {
+      if (w.size() < 5) Die(piece.name + ": sauce TITLE AUTHOR GROUP DATE");
+      title = w[1]; author = w[2]; group = w[3]; date = w[4];
+    } else if (k == "order") {
+      order = w.at(1);
+      if (w.size() > 2) order_arg = Num(w, 2);
+    } else if (k == "fill") {
+      for (Cell& cell : c.cells) cell = Cell{' ', Attr(7, Num(w, 1))};
+    } else if (k == "gradient") {
+      Gradient(c, Num(w, 1), Num(w, 2), Numbers(w, 3));
+    } else if (k == "stars") {
+      Stars(c, Num(w, 1), Num(w, 2), Num(w, 3), Num(w, 4));
+    } else if (k == "disc") {
+      Disc(c, Num(w, 1), Num(w, 2), Num(w, 3), Num(w, 4), Num(w, 5));
+    } else if (k == "hills") {
+      Hills(c, Num(w, 1), Num(w, 2), Num(w, 3), Num(w, 4), Num(w, 5), static_cast<uint8_t>(Num(w, 6)));
+    } else if (k == "water") {
+      Water(c, Num(w, 1), Num(w, 2), Num(w, 3));
+    } else if (k == "city") {
+      City(c, Num(w, 1), Num(w, 2), Num(w, 3), Num(w, 4));
+    } else if (k == "rings") {
+      Rings(c, Num(w, 1), Num(w, 2), Num(w, 3), Numbers(w, 5), Num(w, 4) / 10.0);
+    } else if (k == "word") {
+      // word TEXT ROW SCALE SHADOW COLOURS...: centred
+      const std::string text = w.at(1);
+      const int scale = Num(w, 3);
+      Word(c, font, text, 1 + (Width - WordWidth(text, scale)) / 2, Num(w, 2), scale, Numbers(w, 5), Num(w, 4));
+    } else if (k == "wordat") {
+      Word(c, font, w.at(1), Num(w, 2), Num(w, 3), Num(w, 4), Numbers(w, 6), Num(w, 5));
+    } else if (k == "text") {
+      Text(c, Num(w, 1), Num(w, 2), Num(w, 3), Num(w, 4), w.at(5));
+    } else if (k == "centre") {
+      const std::string& t = w.at(4);
+      Text(c, 1 + (Width - static_cast<int>(t.size())) / 2, Num(w, 1), Num(w, 2), Num(w, 3), t);
+    } else if (k == "box") {
+      Box(c, Num(w, 1), Num(w, 2), Num(w, 3), Num(w, 4), Num(w, 5), Num(w, 6));
+    } else if (k == "blink") {
+      Blink(c, Num(w, 1), Num(w, 2), Num(w, 3), Num(w, 4));
+    } else if (k == "wave") {
+      Wave(c, Num(w, 1), Num(w, 2), Num(w, 3), Num(w, 4), Num(w, 5));
+    } else if (k == "rain" || k == "flash") {
+      after.push_back(w);
+    } else {
+      Die(piece.name + ": unknown command " + k);
+    }
+  }
+  Writer w;
+  w.out = "\x1b[0m\x1b[2J";
+  if (order == "rows") WriteRows(c, w);
+  else if (order == "strips") WriteStrips(c, w, order_arg);
+  else if (order == "scatter") WriteScatter(c, w, order_arg);
+  else Die(piece.name + ": unknown order " + order);
+  for (const auto& a : after) {
+    if (a[0] == "rain") Rain(c, w, Num(a, 1), Num(a, 2), Num(a, 3));
+    if (a[0] == "flash") Flash(c, w, Num(a, 1), Num(a, 2));
+  }
+  // Park the cursor on the last row, in the normal colours.
+  w.Colour(0x07);
+  w.Goto(1, c.rows);
+  w.out += "\x1b[0m";
+  Sauce(w.out, title, author, group, date, c.rows);
+  return w.out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string pieces_path, font_path, out_dir;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i];
+    if (a == "--pieces") pieces_path = argv[i + 1];
+    else if (a == "--font") font_path = argv[i + 1];
+    else if (a == "--out") out_dir = argv[i + 1];
+  }
+  if (pieces_path.empty() || font_path.empty() || out_dir.empty()) {
+    std::fprintf(stderr, "usage: artgen --pieces FILE --font FILE --out DIR\n");
+    return 2;
+  }
+  const Font font = ReadFont(font_path);
+  std::ifstream in(pieces_path);
+  if (!in) Die("cannot read " + pieces_path);
+  std::vector<Piece> pieces;
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos && line.find('"') > hash) line.resize(hash);
+    std::vector<std::string> words = Split(line);
+    if (words.empty()) continue;
+    if (words[0] == "piece") {
+      pieces.push_back(Piece{words.at(1), {}});
+    } else {
+      if (pieces.empty()) Die("a command before the first piece");
+      pieces.back().commands.push_back(words);
+    }
+  }
+  for (const Piece& p : pieces) {
+    const std::string data = Render(p, font);
+    std::ofstream out(out_dir + "/" + p.name, std::ios::binary);
+    out << data;
+    if (!out) Die("cannot write " + out_dir + "/" + p.name);
+  }
+  return 0;
+}
