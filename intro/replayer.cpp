@@ -231,7 +231,7 @@ void SampleOffset(Step s) {
   if (offset < s.ch.length) {
     s.ch.length -= offset;
     s.ch.start += offset;
-  } else {
+  } else if (s.ch.length > 2) {
     s.ch.length = 2;  // past the end: the first word, then the loop
   }
 }

@@ -68,6 +68,10 @@ class DriveC : public ::testing::Test {
 
 using Names = std::vector<std::string>;
 
+// The first name of a search, or "" when it found none (a failed search
+// must fail the test, not crash it).
+std::string First(const Names& names) { return names.empty() ? std::string() : names.front(); }
+
 TEST_F(DriveC, ListsDotEntriesThenDirectoriesThenFilesByShortName) {
   EXPECT_EQ(Search("*.*", AttrDirectory),
             (Names{".", "..", "LONGDI~1", "SUBDIR", "A1.ANS", "A2.ANS", "ANOTHE~1.ANS",
@@ -88,10 +92,10 @@ TEST_F(DriveC, AttributesFilterAsDosDoes) {
   EXPECT_EQ(error, NoMoreFiles);
   // The label: for the volume bit alone always first; with other bits only
   // in C:\ and when the mask matches it.
-  EXPECT_EQ(Search("*.ANS", AttrVolume).front(), "C_DRIVE");
+  EXPECT_EQ(First(Search("*.ANS", AttrVolume)), "C_DRIVE");
   EXPECT_EQ(Search("C*", AttrVolume), (Names{"C_DRIVE"}));
-  EXPECT_EQ(Search("*.*", 0x3F)[0], "C_DRIVE");
-  EXPECT_EQ(Search("*.ANS", 0x3F)[0], "A1.ANS");
+  EXPECT_EQ(First(Search("*.*", 0x3F)), "C_DRIVE");
+  EXPECT_EQ(First(Search("*.ANS", 0x3F)), "A1.ANS");
   EXPECT_EQ(Search("SUBDIR\\*.*", 0x3F), (Names{".", "..", "INNER", "FILE.TXT", "LONGNA~1.TXT"}));
   EXPECT_EQ(Search("SUBDIR\\*.*", AttrVolume), (Names{"C_DRIVE", "FILE.TXT", "LONGNA~1.TXT"}));
 }

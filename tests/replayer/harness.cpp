@@ -113,6 +113,30 @@ double EnvelopeCorrelation(const std::vector<uint8_t>& a, const std::vector<uint
   return sab / std::sqrt(saa * sbb);
 }
 
+namespace {
+
+bool PeriodsAgree(const ChannelTick& ours, const ChannelTick& theirs) {
+  if (ours.period == 0 || theirs.period == 0) return ours.period == theirs.period;
+  return std::fabs(Cents(ours.period, theirs.period)) <= CentsTolerance ||
+         std::fabs(Cents(ours.period, theirs.bent_period)) <= CentsTolerance;
+}
+
+}  // namespace
+
+TickDifference CompareTick(const TickState& a, const TickState& b) {
+  TickDifference d{};
+  d.place = a.position != b.position || a.row != b.row || a.tick != b.tick ||
+            a.speed != b.speed || a.tempo != b.tempo;
+  for (int c = 0; c < 4; ++c) {
+    const ChannelTick& x = a.channels[c];
+    const ChannelTick& y = b.channels[c];
+    if (!PeriodsAgree(x, y)) d.periods |= 1 << c;
+    if (x.volume != y.volume) d.volumes |= 1 << c;
+    if (x.sample >= 0 && x.sample != y.sample) d.samples |= 1 << c;
+  }
+  return d;
+}
+
 double Cents(int period_a, int period_b) {
   if (period_a <= 0 || period_b <= 0) return period_a == period_b ? 0 : 1e9;
   return 1200.0 * std::log2(static_cast<double>(period_b) / period_a);

@@ -31,6 +31,18 @@ struct Run {
 Run RunOurs(const std::vector<uint8_t>& module, int ticks);
 Run RunLibxmp(const std::vector<uint8_t>& module, int ticks);
 
+// What differs between our tick and libxmp's: the song's place (position,
+// row, tick, speed, tempo) as bit 8, and for each channel c bit c of
+// `periods` (more than 7 cents apart), `volumes`, `samples`. A sample is
+// compared once ours has one.
+struct TickDifference {
+  bool place;
+  uint8_t periods, volumes, samples;
+  bool Any() const { return place || periods || volumes || samples; }
+};
+constexpr double CentsTolerance = 7.0;
+TickDifference CompareTick(const TickState& ours, const TickState& theirs);
+
 // The correlation of the two outputs' loudness envelopes (RMS of 20 ms
 // blocks), over the blocks both have.
 double EnvelopeCorrelation(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);

@@ -221,6 +221,24 @@ TEST(Replayer, SongStartsAgainAfterTheLastOrderAndF00Stops) {
   EXPECT_EQ(p.row_tick, 0);
 }
 
+// 9xx past the end keeps at most the first word: of an empty instrument,
+// nothing, so no byte after the module is ever fetched.
+TEST(Replayer, OffsetPastAnEmptyInstrumentPlaysNothing) {
+  ModuleBuilder b;
+  b.AddSample(OneShot(64, 64));
+  b.Set(0, 0, 0, {Note(2, 0), 5, 0x9, 0x10});  // instrument 5 has no data
+  b.Set(0, 0, 1, {Note(2, 0), 1, 0x9, 0x10});  // past the end of a one-shot
+  const std::vector<uint8_t> bytes = b.Build();
+  static intro::Module m;
+  static intro::ReplayerState p;
+  ASSERT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m));
+  intro::InitReplayer(p, m, 22000);
+  intro::ReplayerTick(p);
+  EXPECT_FALSE(p.mixer.voices[0].playing);
+  EXPECT_EQ(p.mixer.voices[1].block_length, 2u);
+  EXPECT_EQ(p.mixer.voices[1].block, m.samples[0].start);
+}
+
 // E6x and EEx on one row: the jump back wins over the repeat, and the
 // repeat pass runs the row's E6x once more, where the loop's first row would
 // have been read. That pass uses up the count, the next pass starts it

@@ -36,8 +36,6 @@ struct Case {
   std::vector<Exclusion> exclusions;
 };
 
-constexpr double CentsTolerance = 7.0;
-
 bool Excluded(const Case& c, const TickState& t, int channel, Field field) {
   for (const Exclusion& e : c.exclusions) {
     if (e.position == t.position && t.row >= e.from_row && t.row <= e.to_row &&
@@ -46,12 +44,6 @@ bool Excluded(const Case& c, const TickState& t, int channel, Field field) {
     }
   }
   return false;
-}
-
-bool PeriodsAgree(const ChannelTick& ours, const ChannelTick& theirs) {
-  if (ours.period == 0 || theirs.period == 0) return ours.period == theirs.period;
-  return std::fabs(Cents(ours.period, theirs.period)) <= CentsTolerance ||
-         std::fabs(Cents(ours.period, theirs.bent_period)) <= CentsTolerance;
 }
 
 // The first differences between the two traces, as text.
@@ -73,20 +65,16 @@ std::vector<std::string> Compare(const Case& c, const Run& ours, const Run& thei
   const size_t n = std::min(ours.ticks.size(), theirs.ticks.size());
   for (size_t i = 0; i < n; ++i) {
     const TickState& a = ours.ticks[i];
-    const TickState& b = theirs.ticks[i];
-    if ((a.position != b.position || a.row != b.row || a.tick != b.tick || a.speed != b.speed ||
-         a.tempo != b.tempo) && !Excluded(c, a, -1, Flow)) {
+    const TickDifference d = CompareTick(a, theirs.ticks[i]);
+    if (d.place && !Excluded(c, a, -1, Flow)) {
       report(i, "song position");
       continue;
     }
     for (int ch = 0; ch < 4; ++ch) {
-      const ChannelTick& x = a.channels[ch];
-      const ChannelTick& y = b.channels[ch];
-      if (!PeriodsAgree(x, y) && !Excluded(c, a, ch, Period)) report(i, "period ch" + std::to_string(ch));
-      if (x.volume != y.volume && !Excluded(c, a, ch, Volume)) report(i, "volume ch" + std::to_string(ch));
-      if (x.sample >= 0 && x.sample != y.sample && !Excluded(c, a, ch, Sample)) {
-        report(i, "sample ch" + std::to_string(ch));
-      }
+      const std::string name = std::to_string(ch);
+      if ((d.periods >> ch & 1) && !Excluded(c, a, ch, Period)) report(i, "period ch" + name);
+      if ((d.volumes >> ch & 1) && !Excluded(c, a, ch, Volume)) report(i, "volume ch" + name);
+      if ((d.samples >> ch & 1) && !Excluded(c, a, ch, Sample)) report(i, "sample ch" + name);
     }
   }
   return found;

@@ -28,9 +28,12 @@ class CapturingFrontEnd : public host::NullFrontEnd {
 const char* g_name;
 uint16_t g_screen_mode;
 uint8_t g_rows_at_failure;
+uint16_t g_menu_mode = console::ModeColour;
+uint16_t g_mode_after;
 
 void ShowOneEntry() {
   console::Start();
+  if (g_menu_mode != console::ModeValue()) console::SwitchMode(g_menu_mode);
   SetStartValues(Menu);
   Menu.FileCount = 1;
   Menu.ScreenMode = g_screen_mode;
@@ -38,6 +41,7 @@ void ShowOneEntry() {
   // Read as the exit actions run, before the report is written.
   pc::AddExitAction([] { g_rows_at_failure = console::Rows(); });
   ShowFile(Menu, Files, Ansi);
+  g_mode_after = console::ModeValue();
 }
 
 struct Failure {
@@ -47,7 +51,8 @@ struct Failure {
 
 Failure Show(const char* padded_name, uint16_t screen_mode) {
   const std::string folder = std::string(VIEWER_SCRATCH) + "/show_file";
-  std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "/SUBDIR.ANS'").c_str());
+  std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "/SUBDIR.ANS' && printf 'ART' > '" +
+               folder + "/ART.ANS'").c_str());
   CapturingFrontEnd front_end;
   host::RunOptions options;
   options.front_end = &front_end;
@@ -59,6 +64,8 @@ Failure Show(const char* padded_name, uint16_t screen_mode) {
   g_name = padded_name;
   g_screen_mode = screen_mode;
   g_rows_at_failure = 0;
+  g_mode_after = 0;
+  host::PushKey(0x011B);  // Esc, waiting already: one byte is shown
   const int exit = host::RunInMachine(ShowOneEntry);
   return Failure{exit, front_end.output};
 }
@@ -82,6 +89,19 @@ TEST(ShowFile, DirectoryGivesAccessDeniedInTheReport) {
   const Failure f = Show("SUBDIR.ANS  ", Resolution80x25);
   EXPECT_EQ(f.exit, 5);
   EXPECT_EQ(f.output, "Runtime error 005 at 0005:0041.\r\n");
+}
+
+// The viewer started in the 50-row mode: after a showing in 80x25 the menu
+// is in the 50-row mode again.
+TEST(ShowFile, RestoresTheModeTheMenuWasIn) {
+  g_menu_mode = console::ModeColour8x8;
+  const Failure f = Show("ART.ANS     ", Resolution80x25);
+  g_menu_mode = console::ModeColour;
+  EXPECT_EQ(f.exit, 0);
+  EXPECT_EQ(g_mode_after, console::ModeColour8x8);
+  const Failure g = Show("ART.ANS     ", Resolution80x50);
+  EXPECT_EQ(g.exit, 0);
+  EXPECT_EQ(g_mode_after, console::ModeColour);
 }
 
 }  // namespace
