@@ -16,7 +16,13 @@ struct ClockState {
   // machine time, not at every retrace poll.
   uint64_t next_front_end_ns = 0;
   bool idling = false;
+  // On the wall clock, idle polls read the clock only every few calls: a
+  // program polling the keyboard after every byte it draws must not pay a
+  // clock read per byte. The timer and the front end lag by a few polls.
+  uint8_t polls_since_clock_read = 0;
 };
+
+constexpr uint8_t RealClockPollStride = 16;
 
 ClockState clock_state;
 
@@ -42,6 +48,8 @@ uint64_t NowNs() {
 void PauseIfReal(uint32_t us) {
   if (clock_state.kind == ClockKind::Real) {
     std::this_thread::sleep_for(std::chrono::microseconds(us));
+    // After a real pause the next idle call looks at the clock at once.
+    clock_state.polls_since_clock_read = RealClockPollStride - 1;
   }
 }
 
@@ -53,6 +61,11 @@ void Wait(uint32_t cost_us) {
 }
 
 void Idle() {
+  if (clock_state.kind == ClockKind::Real &&
+      ++clock_state.polls_since_clock_read < RealClockPollStride) {
+    return;
+  }
+  clock_state.polls_since_clock_read = 0;
   uint64_t now = NowNs();
   TimerAdvance(now);
   DeliverInterrupts();

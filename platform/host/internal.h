@@ -42,6 +42,9 @@ void DeliverInterrupts();
 // The highest-priority request that may be taken now: marks it in service
 // and gives its vector. False when none may.
 bool PicAcknowledge(uint8_t& vector);
+// True when any line has a request, masked or not: the cheap test that lets
+// the many idle polls skip the priority resolution.
+bool PicRequested();
 void PicEndOfInterrupt(bool slave_too);
 
 // ---------------------------------------------------------------- Timer

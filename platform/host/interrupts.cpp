@@ -98,7 +98,7 @@ bool InterruptsEnabled() { return interrupts.interrupts_enabled; }
 void SetInterruptsEnabled(bool enabled) { interrupts.interrupts_enabled = enabled; }
 
 void DeliverInterrupts() {
-  if (interrupts.delivering) return;
+  if (interrupts.delivering || !interrupts.interrupts_enabled || !PicRequested()) return;
   interrupts.delivering = true;
   uint8_t vector = 0;
   while (interrupts.interrupts_enabled && PicAcknowledge(vector)) {

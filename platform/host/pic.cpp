@@ -127,6 +127,8 @@ void RaiseIrq(uint8_t irq) {
   DeliverInterrupts();
 }
 
+bool PicRequested() { return (pic.master.request | pic.slave.request) != 0; }
+
 bool PicAcknowledge(uint8_t& vector) {
   uint8_t slave_line = pic.slave.Pending(0);
   uint8_t cascade = slave_line < 8 ? uint8_t{1u << CascadeLine} : uint8_t{0};

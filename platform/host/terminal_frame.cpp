@@ -14,6 +14,7 @@ namespace {
 
 constexpr uint8_t BlinkBit = 0x80;
 constexpr uint16_t CursorOffBit = 0x2000;
+constexpr uint8_t FullBlock = 0xDB;
 
 // The 16 text colours as a VGA shows them by default, for the 16-colour
 // terminal: each DAC colour goes to the nearest of these.
@@ -130,7 +131,7 @@ void FrameRenderer::PrepareColours(const ScreenImage& screen) {
 
 FrameRenderer::Cell FrameRenderer::Resolve(const ScreenImage& screen, int column, int row,
                                            bool blink_visible) const {
-  if (!screen.text || screen.cells == nullptr) return Cell{0x20, Unknown, colours_[0]};
+  if (!screen.text || screen.cells == nullptr) return Cell{0x20, Unknown, colours_[0], false};
   const int at = (row * screen.columns + column) * 2;
   uint8_t glyph = screen.cells[at];
   const uint8_t attribute = screen.cells[at + 1];
@@ -147,9 +148,13 @@ FrameRenderer::Cell FrameRenderer::Resolve(const ScreenImage& screen, int column
     }
   }
   if ((attribute & BlinkBit) != 0 && !blink_visible) glyph = 0x20;
-  // A blank needs only its background colour.
-  if (IsBlank(glyph)) return Cell{0x20, Unknown, colours_[background]};
-  return Cell{glyph, colours_[foreground], colours_[background]};
+  // A blank needs only its background colour, and so does a glyph drawn in
+  // that colour. A full block is a blank in its foreground colour.
+  if (IsBlank(glyph) || colours_[foreground] == colours_[background]) {
+    return Cell{0x20, Unknown, colours_[background], false};
+  }
+  if (glyph == FullBlock) return Cell{0x20, Unknown, colours_[foreground], true};
+  return Cell{glyph, colours_[foreground], colours_[background], false};
 }
 
 bool FrameRenderer::Same(const Cell& shown, const Cell& wanted) {
@@ -157,9 +162,22 @@ bool FrameRenderer::Same(const Cell& shown, const Cell& wanted) {
          (wanted.foreground == Unknown || shown.foreground == wanted.foreground);
 }
 
-void FrameRenderer::AppendColours(const Cell& cell, std::string& out) {
-  const bool set_foreground = cell.foreground != Unknown && cell.foreground != sgr_foreground_;
-  const bool set_background = cell.background != sgr_background_;
+int FrameRenderer::ColourBytes(uint32_t colour) const {
+  auto digits = [](uint32_t v) { return v >= 100 ? 3 : v >= 10 ? 2 : 1; };
+  switch (depth_) {
+    case ColourDepth::Direct24:  // 38;2;r;g;b
+      return 7 + digits((colour >> 16) & 0xFF) + digits((colour >> 8) & 0xFF) + digits(colour & 0xFF);
+    case ColourDepth::Indexed256:  // 38;5;n
+      return 5 + digits(colour);
+    case ColourDepth::Ansi16:
+    default:
+      return colour < 8 ? 2 : 3;
+  }
+}
+
+void FrameRenderer::AppendColours(uint32_t foreground, uint32_t background, std::string& out) {
+  const bool set_foreground = foreground != Unknown && foreground != sgr_foreground_;
+  const bool set_background = background != Unknown && background != sgr_background_;
   if (!set_foreground && !set_background) return;
   out += "\x1b[";
   auto append = [&](uint32_t colour, bool background) {
@@ -182,15 +200,117 @@ void FrameRenderer::AppendColours(const Cell& cell, std::string& out) {
     }
   };
   if (set_foreground) {
-    append(cell.foreground, false);
-    sgr_foreground_ = cell.foreground;
+    append(foreground, false);
+    sgr_foreground_ = foreground;
   }
   if (set_background) {
     if (set_foreground) out += ';';
-    append(cell.background, true);
-    sgr_background_ = cell.background;
+    append(background, true);
+    sgr_background_ = background;
   }
   out += 'm';
+}
+
+void FrameRenderer::PaintRun(const Cell* cells, int count, std::string& out) {
+  // The colour values that matter: those in force and those of the cells.
+  // A text screen has 16 colours, so there are at most 18.
+  constexpr int MaxValues = 20;
+  constexpr int MaxCells = 256;
+  uint32_t values[MaxValues];
+  int value_bytes[MaxValues];
+  int n = 0;
+  bool plain = count > MaxCells;
+  auto index_of = [&](uint32_t v) {
+    for (int i = 0; i < n; ++i) {
+      if (values[i] == v) return i;
+    }
+    if (n == MaxValues) {
+      plain = true;
+      return 0;
+    }
+    values[n] = v;
+    value_bytes[n] = v == Unknown ? 0 : ColourBytes(v);
+    return n++;
+  };
+  const int start_foreground = index_of(sgr_foreground_);
+  const int start_background = index_of(sgr_background_);
+  for (int i = 0; i < count && !plain; ++i) {
+    if (cells[i].foreground != Unknown) index_of(cells[i].foreground);
+    index_of(cells[i].background);
+  }
+
+  // The colours in force after each cell are the state, foreground * n +
+  // background. For each state the fewest bytes that reach it, cell by
+  // cell; the table keeps the state before and the form chosen.
+  uint8_t forms[MaxCells] = {};
+  if (!plain) {
+    constexpr int Infinite = 1 << 28;
+    const int states = n * n;
+    int cost[MaxValues * MaxValues], next_cost[MaxValues * MaxValues];
+    run_choices_.assign(static_cast<size_t>(count * states), 0);
+    for (int s = 0; s < states; ++s) cost[s] = Infinite;
+    cost[start_foreground * n + start_background] = 0;
+    auto change_bytes = [&](int f, int b, int to_f, int to_b) {
+      if (f == to_f && b == to_b) return 0;
+      return 3 + (f != to_f ? value_bytes[to_f] : 0) + (b != to_b ? value_bytes[to_b] : 0) +
+             (f != to_f && b != to_b ? 1 : 0);
+    };
+    for (int i = 0; i < count; ++i) {
+      const Cell& cell = cells[i];
+      for (int s = 0; s < states; ++s) next_cost[s] = Infinite;
+      const int cell_foreground = cell.foreground == Unknown ? -1 : index_of(cell.foreground);
+      const int cell_background = index_of(cell.background);
+      const int glyph_bytes = static_cast<int>(std::strlen(Cp437Utf8(cell.glyph)));
+      // A full block as a glyph: in 16 colours only for the dark ones,
+      // since a bright background form is not in every terminal.
+      const bool block_form = cell.block && (depth_ != ColourDepth::Ansi16 || cell.background < 8);
+      uint16_t* choice = &run_choices_[static_cast<size_t>(i * states)];
+      auto offer = [&](int from, int to, int bytes, int form) {
+        const int total = cost[from] + bytes;
+        if (total < next_cost[to]) {
+          next_cost[to] = total;
+          choice[to] = static_cast<uint16_t>(from << 1 | form);
+        }
+      };
+      for (int s = 0; s < states; ++s) {
+        if (cost[s] == Infinite) continue;
+        const int f = s / n, b = s % n;
+        if (cell_foreground >= 0) {  // a glyph: both colours
+          offer(s, cell_foreground * n + cell_background,
+                change_bytes(f, b, cell_foreground, cell_background) + glyph_bytes, 0);
+          continue;
+        }
+        // A blank in the background colour, whatever the foreground; or a
+        // full block in the foreground colour, whatever the background.
+        offer(s, f * n + cell_background, change_bytes(f, b, f, cell_background) + 1, 0);
+        if (block_form) offer(s, cell_background * n + b, change_bytes(f, b, cell_background, b) + 3, 1);
+      }
+      for (int s = 0; s < states; ++s) cost[s] = next_cost[s];
+    }
+    int state = 0;
+    for (int s = 1; s < states; ++s) {
+      if (cost[s] < cost[state]) state = s;
+    }
+    for (int i = count - 1; i >= 0; --i) {
+      const uint16_t entry = run_choices_[static_cast<size_t>(i * states + state)];
+      forms[i] = entry & 1;
+      state = entry >> 1;
+    }
+  }
+
+  for (int i = 0; i < count; ++i) {
+    const Cell& cell = cells[i];
+    if (cell.foreground != Unknown) {
+      AppendColours(cell.foreground, cell.background, out);
+      out += Cp437Utf8(cell.glyph);
+    } else if (i < MaxCells && forms[i] == 1) {
+      AppendColours(cell.background, Unknown, out);
+      out += Cp437Utf8(FullBlock);
+    } else {
+      AppendColours(Unknown, cell.background, out);
+      out += ' ';
+    }
+  }
 }
 
 // Positions the terminal's cursor at a 0-based cell; only absolute moves,
@@ -228,7 +348,7 @@ void FrameRenderer::Render(const ScreenImage& screen, int terminal_columns, int 
     shown_rows_ = rows;
     terminal_columns_ = terminal_columns;
     terminal_rows_ = terminal_rows;
-    shown_.assign(static_cast<size_t>(columns * rows), Cell{0, Unknown, Unknown});
+    shown_.assign(static_cast<size_t>(columns * rows), Cell{0, Unknown, Unknown, false});
     sgr_foreground_ = sgr_background_ = Unknown;
     cursor_x_ = cursor_y_ = -1;
     cursor_style_ = cursor_visible_ = -1;
@@ -269,13 +389,8 @@ void FrameRenderer::Render(const ScreenImage& screen, int terminal_columns, int 
         ++end;
       }
       MoveTo(x, y, out);
-      for (int i = x; i <= last_changed; ++i) {
-        Cell cell = wanted_row[i];
-        if (cell.foreground == Unknown && sgr_foreground_ != Unknown) cell.foreground = sgr_foreground_;
-        AppendColours(cell, out);
-        out += Cp437Utf8(cell.glyph);
-        shown_row[i] = cell;
-      }
+      PaintRun(&wanted_row[x], last_changed - x + 1, out);
+      for (int i = x; i <= last_changed; ++i) shown_row[i] = wanted_row[i];
       painted = true;
       x = last_changed + 1;
     }

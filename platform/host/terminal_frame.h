@@ -65,13 +65,21 @@ class FrameRenderer {
 
  private:
   static constexpr uint32_t Unknown = 0xFFFFFFFF;
+  // A cell as it looks: every cell of one solid colour (a blank, a full
+  // block, a glyph in its own background colour) is a blank in that colour.
   struct Cell {
     uint8_t glyph;  // code page 437 byte; blanks are 20h
     uint32_t foreground;  // terminal colour value; Unknown on a blank
     uint32_t background;
+    bool block;  // a full block: may be drawn as one in the foreground colour
   };
   static bool Same(const Cell& shown, const Cell& wanted);
-  void AppendColours(const Cell& cell, std::string& out);
+  void AppendColours(uint32_t foreground, uint32_t background, std::string& out);
+  int ColourBytes(uint32_t colour) const;
+  // Paints `count` cells from the cursor, each in the form (blank with a
+  // background, or full block with a foreground) that takes the fewest
+  // colour-change bytes over the run.
+  void PaintRun(const Cell* cells, int count, std::string& out);
   void MoveTo(int column, int row, std::string& out);
   Cell Resolve(const ScreenImage& screen, int column, int row, bool blink_visible) const;
   void PrepareColours(const ScreenImage& screen);
@@ -93,6 +101,7 @@ class FrameRenderer {
   int cursor_style_ = -1;  // DECSCUSR value in force, -1 unknown
   int cursor_visible_ = -1;
   uint32_t colours_[16] = {};  // this frame's attribute colours
+  std::vector<uint16_t> run_choices_;  // PaintRun's table: state and form per cell
 };
 
 }  // namespace host

@@ -201,6 +201,15 @@ TEST_F(DriveC, NoReadPermissionIsAccessDenied) {
   EXPECT_EQ(Open("B.ANS", 0).error, AccessDenied);
 }
 
+// Files Linux refuses to open, as root too: a link to nowhere is not found,
+// a link that leads to itself is access denied.
+TEST_F(DriveC, LinksThatCannotOpenGiveDosErrors) {
+  ASSERT_EQ(symlink("nowhere.ans", folder.At("gone.ans").c_str()), 0);
+  ASSERT_EQ(symlink("loop.ans", folder.At("loop.ans").c_str()), 0);
+  EXPECT_EQ(Open("GONE.ANS", 0).error, FileNotFound);
+  EXPECT_EQ(Open("LOOP.ANS", 0).error, AccessDenied);
+}
+
 TEST_F(DriveC, TwentyHandlesWithTheFiveStandardOnes) {
   std::vector<uint16_t> open;
   for (;;) {

@@ -12,7 +12,7 @@
 # comparison can fail. RUN_TIMEOUT is the scripted run's timeout (20 s).
 # Results stay in <build>/<name>/{dosbox,host}.
 
-set(RIG_TOOLS_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(RIG_TOOLS_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "The differential rig's scripts")
 find_program(RIG_PYTHON NAMES python3)
 
 function(add_differential_test name)
