@@ -23,12 +23,20 @@ fuzz: setup
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DRELEASE_FUZZ=ON -DFUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
 	cmake --build $(FUZZ_BUILD) -j$(JOBS)
 
+# Both test sets run even if the first fails; their ctest summaries close
+# the output, and the exit status fails if either did.
 test: all fuzz
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
-	cd $(FUZZ_BUILD) && ctest --output-on-failure -j$(JOBS)
+	@rm -f $(BUILD)/ctest.log $(FUZZ_BUILD)/ctest.log; status=0; \
+	(cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -O ctest.log) || status=1; \
+	(cd $(FUZZ_BUILD) && ctest --output-on-failure -j$(JOBS) -O ctest.log) || status=1; \
+	echo; \
+	echo "release build: $$(grep -h 'tests passed' $(BUILD)/ctest.log)"; \
+	echo "fuzz build:    $$(grep -h 'tests passed' $(FUZZ_BUILD)/ctest.log)"; \
+	exit $$status
 
+# The folder is quoted for DOSBox's mount, so a path with blanks works too.
 dosbox: all
-	dosbox -c "mount c $(CURDIR)/$(BUILD)/release" -c "c:"
+	dosbox -c 'mount c "$(CURDIR)/$(BUILD)/release"' -c "c:"
 
 clean:
 	rm -rf $(BUILD)

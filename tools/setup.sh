@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -eu
 packages=(
-  cmake g++ g++-multilib binutils make
+  cmake g++ g++-multilib binutils make pkgconf
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxmp-dev libsdl2-dev libvterm-dev

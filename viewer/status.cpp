@@ -28,8 +28,11 @@ constexpr uint16_t DelayPastSlow = 9;
 // What the path prompt hands to the system: its first 127 characters.
 constexpr uint8_t PathCallLength = 127;
 
-// The typed path, kept for the run.
-Text<255> PathInput;
+struct PromptState {
+  Text<255> PathInput;  // what was typed at the path prompt
+};
+
+PromptState Prompts;
 
 template <uint16_t N>
 void WriteField(uint8_t column, const char (&text)[N]) {
@@ -139,10 +142,10 @@ void PromptPath(MenuState& menu) {
   console::MoveCursor(PathColumn, StatusRow);
   char line[console::MaxLine];
   const uint8_t length = console::ReadLine(line);
-  PathInput.Assign(line, length);
+  Prompts.PathInput.Assign(line, length);
 
   // Every step is tried; a refusal shows the message until a key.
-  if (!ChangeDirectory(PathInput)) {
+  if (!ChangeDirectory(Prompts.PathInput)) {
     console::MoveCursor(PathColumn, StatusRow);
     WriteConsoleText("Cannot find directory");
     console::ReadKey();

@@ -13,6 +13,13 @@ Result Call(Regs& r) {
   return Result{r.ax, 0};
 }
 
+// For calls whose AX on success means nothing: value 0, as on the virtual PC.
+Result Status(Regs& r) {
+  Interrupt(0x21, r);
+  if (r.Carry()) return Result{0, r.ax};
+  return Result{0, 0};
+}
+
 void Point(Regs& r, const volatile void* buffer) {  // DS:DX
   r.ds = dos_runtime::DataSegment();
   r.es = r.ds;
@@ -89,7 +96,7 @@ Result Close(uint16_t handle) {
   Regs r{};
   r.ah = 0x3E;
   r.bx = handle;
-  return Call(r);
+  return Status(r);
 }
 
 Result Allocate(uint16_t paragraphs) {
@@ -109,7 +116,7 @@ Result Resize(uint16_t segment, uint16_t paragraphs) {
   r.es = segment;
   Interrupt(0x21, r);
   if (r.Carry()) return Result{r.bx, r.ax};  // BX: the most it can grow to
-  return Result{0, 0};
+  return Result{segment, 0};
 }
 
 Result Free(uint16_t segment) {
@@ -180,7 +187,7 @@ Result ChangeDirectory(const char* path) {
   Regs r{};
   r.ah = 0x3B;
   Point(r, path);
-  return Call(r);
+  return Status(r);
 }
 
 }  // namespace pc::dos

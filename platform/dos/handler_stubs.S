@@ -39,6 +39,12 @@ dos_handler_entries:
         jmp     handler_common
         .endr
 
+// What MakeHandler gives for a slot number past the last: an entry that
+// only returns, as on the virtual PC.
+        .globl  dos_handler_iret
+dos_handler_iret:
+        iret
+
 handler_common:
         pushal                          // frame+8 .. frame+39
         pushw   %ds

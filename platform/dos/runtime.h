@@ -12,6 +12,7 @@
 
 DOS_ASM_ENTRY void dos_interrupt(uint32_t vector, pc::Regs* regs);
 DOS_ASM_ENTRY void dos_handler_entries();
+DOS_ASM_ENTRY void dos_handler_iret();
 
 extern "C" {
 extern uint16_t dos_dgroup_segment;  // in the code segment

@@ -211,7 +211,8 @@ void FrameRenderer::AppendColours(uint32_t foreground, uint32_t background, std:
   out += 'm';
 }
 
-void FrameRenderer::PaintRun(const Cell* cells, int count, std::string& out) {
+void FrameRenderer::PaintRun(const Cell* cells, const bool* changed, int count, int column,
+                             int row, std::string& out) {
   // The colour values that matter: those in force and those of the cells.
   // A text screen has 16 colours, so there are at most 18.
   constexpr int MaxValues = 20;
@@ -239,17 +240,28 @@ void FrameRenderer::PaintRun(const Cell* cells, int count, std::string& out) {
     index_of(cells[i].background);
   }
 
-  // The colours in force after each cell are the state, foreground * n +
-  // background. For each state the fewest bytes that reach it, cell by
-  // cell; the table keeps the state before and the form chosen.
+  // Each cell is painted in one of its forms, or, if the terminal shows it
+  // already, skipped over (a column move before the next painted cell). The
+  // state after a cell: the colours in force and whether cells are being
+  // skipped, (foreground * n + background) * 2 + skipping. For each state
+  // the fewest bytes that reach it, cell by cell; the table keeps the state
+  // before and the form chosen.
+  enum Form : uint8_t { Painted = 0, AsBlock = 1, Skipped = 2 };
   uint8_t forms[MaxCells] = {};
   if (!plain) {
     constexpr int Infinite = 1 << 28;
-    const int states = n * n;
-    int cost[MaxValues * MaxValues], next_cost[MaxValues * MaxValues];
-    run_choices_.assign(static_cast<size_t>(count * states), 0);
-    for (int s = 0; s < states; ++s) cost[s] = Infinite;
-    cost[start_foreground * n + start_background] = 0;
+    const int states = n * n * 2;
+    // Few states are reachable at each cell: only those are visited.
+    int cost[MaxValues * MaxValues * 2], next_cost[MaxValues * MaxValues * 2];
+    int active[MaxValues * MaxValues * 2], next_active[MaxValues * MaxValues * 2];
+    int active_count = 0, next_count = 0;
+    // Only entries written at a cell are read back: no clearing needed.
+    if (run_choices_.size() < static_cast<size_t>(count * states)) {
+      run_choices_.resize(static_cast<size_t>(count * states));
+    }
+    for (int s = 0; s < states; ++s) cost[s] = next_cost[s] = Infinite;
+    cost[(start_foreground * n + start_background) * 2] = 0;
+    active[active_count++] = (start_foreground * n + start_background) * 2;
     auto change_bytes = [&](int f, int b, int to_f, int to_b) {
       if (f == to_f && b == to_b) return 0;
       return 3 + (f != to_f ? value_bytes[to_f] : 0) + (b != to_b ? value_bytes[to_b] : 0) +
@@ -257,53 +269,79 @@ void FrameRenderer::PaintRun(const Cell* cells, int count, std::string& out) {
     };
     for (int i = 0; i < count; ++i) {
       const Cell& cell = cells[i];
-      for (int s = 0; s < states; ++s) next_cost[s] = Infinite;
       const int cell_foreground = cell.foreground == Unknown ? -1 : index_of(cell.foreground);
       const int cell_background = index_of(cell.background);
       const int glyph_bytes = static_cast<int>(std::strlen(Cp437Utf8(cell.glyph)));
-      // A full block as a glyph: in 16 colours only for the dark ones,
-      // since a bright background form is not in every terminal.
-      const bool block_form = cell.block && (depth_ != ColourDepth::Ansi16 || cell.background < 8);
+      const int x = column + i + 1;
+      const int move_bytes = 3 + (x >= 100 ? 3 : x >= 10 ? 2 : 1);  // ESC [ x G
+      // A bright full block in 16 colours stays a glyph: the bright
+      // background forms (100-107) are not in every terminal.
+      const bool blank_form =
+          !cell.block || depth_ != ColourDepth::Ansi16 || cell.background < 8;
       uint16_t* choice = &run_choices_[static_cast<size_t>(i * states)];
-      auto offer = [&](int from, int to, int bytes, int form) {
-        const int total = cost[from] + bytes;
-        if (total < next_cost[to]) {
-          next_cost[to] = total;
-          choice[to] = static_cast<uint16_t>(from << 1 | form);
-        }
-      };
-      for (int s = 0; s < states; ++s) {
-        if (cost[s] == Infinite) continue;
-        const int f = s / n, b = s % n;
+      next_count = 0;
+      for (int a = 0; a < active_count; ++a) {
+        const int s = active[a];
+        const int f = s / 2 / n, b = s / 2 % n;
+        const int move = (s & 1) != 0 ? move_bytes : 0;
+        auto offer = [&](int to_f, int to_b, int bytes, Form form) {
+          const int to = (to_f * n + to_b) * 2 + (form == Skipped ? 1 : 0);
+          const int total = cost[s] + bytes + (form == Skipped ? 0 : move);
+          if (next_cost[to] == Infinite) next_active[next_count++] = to;
+          if (total < next_cost[to]) {
+            next_cost[to] = total;
+            choice[to] = static_cast<uint16_t>(s << 2 | form);
+          }
+        };
+        if (!changed[i] && i != 0) offer(f, b, 0, Skipped);
         if (cell_foreground >= 0) {  // a glyph: both colours
-          offer(s, cell_foreground * n + cell_background,
-                change_bytes(f, b, cell_foreground, cell_background) + glyph_bytes, 0);
+          offer(cell_foreground, cell_background,
+                change_bytes(f, b, cell_foreground, cell_background) + glyph_bytes, Painted);
           continue;
         }
         // A blank in the background colour, whatever the foreground; or a
         // full block in the foreground colour, whatever the background.
-        offer(s, f * n + cell_background, change_bytes(f, b, f, cell_background) + 1, 0);
-        if (block_form) offer(s, cell_background * n + b, change_bytes(f, b, cell_background, b) + 3, 1);
+        if (blank_form) {
+          offer(f, cell_background, change_bytes(f, b, f, cell_background) + 1, Painted);
+        }
+        if (cell.block) {
+          offer(cell_background, b, change_bytes(f, b, cell_background, b) + 3, AsBlock);
+        }
       }
-      for (int s = 0; s < states; ++s) cost[s] = next_cost[s];
+      for (int a = 0; a < active_count; ++a) cost[active[a]] = Infinite;
+      for (int a = 0; a < next_count; ++a) {
+        cost[next_active[a]] = next_cost[next_active[a]];
+        next_cost[next_active[a]] = Infinite;
+        active[a] = next_active[a];
+      }
+      active_count = next_count;
     }
-    int state = 0;
-    for (int s = 1; s < states; ++s) {
-      if (cost[s] < cost[state]) state = s;
+    // The last cell is a changed one, so no run ends skipping.
+    int state = active[0];
+    for (int a = 1; a < active_count; ++a) {
+      if (cost[active[a]] < cost[state]) state = active[a];
     }
     for (int i = count - 1; i >= 0; --i) {
       const uint16_t entry = run_choices_[static_cast<size_t>(i * states + state)];
-      forms[i] = entry & 1;
-      state = entry >> 1;
+      forms[i] = entry & 3;
+      state = entry >> 2;
     }
   }
 
+  bool skipping = false;
   for (int i = 0; i < count; ++i) {
     const Cell& cell = cells[i];
+    const uint8_t form = i < MaxCells ? forms[i] : uint8_t{Painted};
+    if (form == Skipped) {
+      skipping = true;
+      continue;
+    }
+    if (skipping) MoveTo(column + i, row, out);
+    skipping = false;
     if (cell.foreground != Unknown) {
       AppendColours(cell.foreground, cell.background, out);
       out += Cp437Utf8(cell.glyph);
-    } else if (i < MaxCells && forms[i] == 1) {
+    } else if (form == AsBlock) {
       AppendColours(cell.background, Unknown, out);
       out += Cp437Utf8(FullBlock);
     } else {
@@ -341,14 +379,13 @@ void FrameRenderer::Render(const ScreenImage& screen, int terminal_columns, int 
   const int columns = screen.columns < terminal_columns ? screen.columns : terminal_columns;
   const int rows = screen.rows < terminal_rows ? screen.rows : terminal_rows;
 
-  if (!valid_ || columns != shown_columns_ || rows != shown_rows_ ||
-      terminal_columns != terminal_columns_ || terminal_rows != terminal_rows_) {
-    out += "\x1b[0m\x1b[2J";
+  const bool clear = !valid_ || columns != shown_columns_ || rows != shown_rows_ ||
+                     terminal_columns != terminal_columns_ || terminal_rows != terminal_rows_;
+  if (clear) {
     shown_columns_ = columns;
     shown_rows_ = rows;
     terminal_columns_ = terminal_columns;
     terminal_rows_ = terminal_rows;
-    shown_.assign(static_cast<size_t>(columns * rows), Cell{0, Unknown, Unknown, false});
     sgr_foreground_ = sgr_background_ = Unknown;
     cursor_x_ = cursor_y_ = -1;
     cursor_style_ = cursor_visible_ = -1;
@@ -368,32 +405,60 @@ void FrameRenderer::Render(const ScreenImage& screen, int terminal_columns, int 
   if (left_ < 0) left_ = 0;
 
   PrepareColours(screen);
+  if (clear) {
+    // The terminal erases in the background colour in force, so the clear
+    // paints the commonest blank, and those cells need no bytes of their
+    // own. Around a screen smaller than the terminal that colour shows too:
+    // there only black is used.
+    uint32_t counted[16] = {};
+    int counts[16] = {};
+    int kinds = 0;
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < columns; ++x) {
+        const Cell cell = Resolve(screen, left_ + x, top_ + y, blink_visible);
+        if (cell.foreground != Unknown) continue;
+        int k = 0;
+        while (k < kinds && counted[k] != cell.background) ++k;
+        if (k == kinds) {
+          if (kinds == 16) continue;
+          counted[kinds++] = cell.background;
+        }
+        ++counts[k];
+      }
+    }
+    int commonest = -1;
+    for (int k = 0; k < kinds; ++k) {
+      if (commonest < 0 || counts[k] > counts[commonest]) commonest = k;
+    }
+    uint32_t erase = commonest >= 0 ? counted[commonest] : Unknown;
+    const bool fills_terminal = columns == terminal_columns && rows == terminal_rows;
+    if (!fills_terminal && erase != TerminalColour(0, 0, 0)) erase = Unknown;
+    if (depth_ == ColourDepth::Ansi16 && erase != Unknown && erase >= 8) erase = Unknown;
+    out += "\x1b[0m";
+    AppendColours(Unknown, erase, out);
+    out += "\x1b[2J";
+    shown_.assign(static_cast<size_t>(columns * rows),
+                  erase == Unknown ? Cell{0, Unknown, Unknown, false} : Cell{0x20, Unknown, erase, false});
+  }
   bool painted = false;
   Cell wanted_row[256];
-  // A gap of this many unchanged cells is repainted rather than jumped over.
-  constexpr int GapCells = 3;
+  bool changed[256];
   for (int y = 0; y < rows; ++y) {
     Cell* shown_row = &shown_[static_cast<size_t>(y * columns)];
-    for (int x = 0; x < columns; ++x) wanted_row[x] = Resolve(screen, left_ + x, top_ + y, blink_visible);
-    int x = 0;
-    while (x < columns) {
-      if (Same(shown_row[x], wanted_row[x])) {
-        ++x;
-        continue;
+    int first = -1, last = -1;
+    for (int x = 0; x < columns; ++x) {
+      wanted_row[x] = Resolve(screen, left_ + x, top_ + y, blink_visible);
+      changed[x] = !Same(shown_row[x], wanted_row[x]);
+      if (changed[x]) {
+        if (first < 0) first = x;
+        last = x;
       }
-      // A run from x to the last changed cell with no gap wider than GapCells.
-      int end = x + 1;
-      int last_changed = x;
-      while (end < columns && end - last_changed <= GapCells) {
-        if (!Same(shown_row[end], wanted_row[end])) last_changed = end;
-        ++end;
-      }
-      MoveTo(x, y, out);
-      PaintRun(&wanted_row[x], last_changed - x + 1, out);
-      for (int i = x; i <= last_changed; ++i) shown_row[i] = wanted_row[i];
-      painted = true;
-      x = last_changed + 1;
     }
+    if (first < 0) continue;
+    MoveTo(first, y, out);
+    PaintRun(&wanted_row[first], &changed[first], last - first + 1, first, y, out);
+    for (int x = first; x <= last; ++x) shown_row[x] = wanted_row[x];
+    painted = true;
   }
 
   // The cursor: hidden outside the viewport and in graphics modes.

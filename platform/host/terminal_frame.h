@@ -76,10 +76,12 @@ class FrameRenderer {
   static bool Same(const Cell& shown, const Cell& wanted);
   void AppendColours(uint32_t foreground, uint32_t background, std::string& out);
   int ColourBytes(uint32_t colour) const;
-  // Paints `count` cells from the cursor, each in the form (blank with a
-  // background, or full block with a foreground) that takes the fewest
-  // colour-change bytes over the run.
-  void PaintRun(const Cell* cells, int count, std::string& out);
+  // Paints `count` cells of `row` from `column`, where the cursor is: each
+  // in the form (a blank with a background, a full block with a
+  // foreground) or skipped if not `changed`, whichever takes the fewest
+  // bytes over the run.
+  void PaintRun(const Cell* cells, const bool* changed, int count, int column, int row,
+                std::string& out);
   void MoveTo(int column, int row, std::string& out);
   Cell Resolve(const ScreenImage& screen, int column, int row, bool blink_visible) const;
   void PrepareColours(const ScreenImage& screen);

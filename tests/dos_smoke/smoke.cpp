@@ -112,9 +112,20 @@ void CheckSoftwareHandlers() {
   pc::SetVector(SoftwareVector, pc::MakeHandler(0, CallNested, pc::HandlerEnd::Return));
   pc::Regs r{};
   pc::Interrupt(SoftwareVector, r);
+  PrintValue("nested", Smoke.calls);
+
+  // A slot number past the last gives an entry that only returns, and the
+  // last slot keeps its handler.
+  pc::SetVector(NestedVector, pc::MakeHandler(pc::HandlerSlots - 1, CountCall,
+                                              pc::HandlerEnd::Return));
+  pc::SetVector(SoftwareVector, pc::MakeHandler(pc::HandlerSlots, CallNested,
+                                                pc::HandlerEnd::Return));
+  pc::Interrupt(SoftwareVector, r);
+  PrintValue("no_slot", Smoke.calls);
+  pc::Interrupt(NestedVector, r);
+  PrintValue("last_slot", Smoke.calls);
   pc::SetVector(SoftwareVector, old);
   pc::SetVector(NestedVector, old_nested);
-  PrintValue("nested", Smoke.calls);
 }
 
 void CountUserTick() { Smoke.user_ticks = Smoke.user_ticks + 1; }

@@ -193,7 +193,7 @@ TEST_F(ScriptedRun, UsedUpScriptEndsInTimeout) {
   EXPECT_FALSE(Exists(out + "/NONE.SNP"));
 }
 
-#ifdef HEADLESS_PROGRAM
+// HEADLESS_PROGRAM: the headless executable of the same program (CMake).
 TEST_F(ScriptedRun, HeadlessExecutableWritesTheResultsFolder) {
   std::string script = out + "/script.txt";
   std::ofstream(script) << "snap ONE\nkey 'k'\nsnap TWO\nkey 'q'\n";
@@ -227,6 +227,5 @@ TEST_F(ScriptedRun, CrashIsRecordedInTheExitFile) {
   EXPECT_EQ(ReadAll(results + "/EXIT.TXT"), "crash\n");
   EXPECT_EQ(ReadAll(results + "/STDOUT.TXT"), "start\n");
 }
-#endif
 
 }  // namespace

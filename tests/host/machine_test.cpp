@@ -424,6 +424,15 @@ TEST_F(Machine, HandlersReturnOrChainToTheOldVector) {
   r.ax = 0xBEEF;
   pc::Interrupt(0x60, r);
   EXPECT_EQ(r.ax, 0xBEEF);
+  // A slot number past the last gives an entry that only returns, and the
+  // last slot keeps its handler.
+  pc::SetVector(0x61, pc::MakeHandler(pc::HandlerSlots - 1, CountChained, pc::HandlerEnd::Return));
+  pc::SetVector(0x60, pc::MakeHandler(pc::HandlerSlots, CountChained, pc::HandlerEnd::Chain,
+                                      bios_video));
+  pc::Interrupt(0x60, r);
+  EXPECT_EQ(chained_calls, 1);
+  pc::Interrupt(0x61, r);
+  EXPECT_EQ(chained_calls, 2);
 }
 
 int irq_calls;

@@ -130,7 +130,9 @@ TickDifference CompareTick(const TickState& a, const TickState& b) {
   for (int c = 0; c < 4; ++c) {
     const ChannelTick& x = a.channels[c];
     const ChannelTick& y = b.channels[c];
-    if (!PeriodsAgree(x, y)) d.periods |= 1 << c;
+    // The pitch of a channel that neither player sounds is not heard.
+    const bool silent = x.volume == 0 && y.volume == 0;
+    if (!silent && !PeriodsAgree(x, y)) d.periods |= 1 << c;
     if (x.volume != y.volume) d.volumes |= 1 << c;
     if (x.sample >= 0 && x.sample != y.sample) d.samples |= 1 << c;
   }

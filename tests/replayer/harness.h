@@ -32,9 +32,9 @@ Run RunOurs(const std::vector<uint8_t>& module, int ticks);
 Run RunLibxmp(const std::vector<uint8_t>& module, int ticks);
 
 // What differs between our tick and libxmp's: the song's place (position,
-// row, tick, speed, tempo) as bit 8, and for each channel c bit c of
-// `periods` (more than 7 cents apart), `volumes`, `samples`. A sample is
-// compared once ours has one.
+// row, tick, speed, tempo), and for each channel c bit c of
+// `periods` (more than 7 cents apart, where either player sounds the
+// channel), `volumes`, `samples`. A sample is compared once ours has one.
 struct TickDifference {
   bool place;
   uint8_t periods, volumes, samples;

@@ -316,6 +316,24 @@ std::vector<uint8_t> Delays() {
   return b.Build();
 }
 
+// Odds and ends: Dxx before Bxx on one row, retriggers of 0 and of more
+// than the row's ticks, a tone portamento with no note before it.
+std::vector<uint8_t> Misc() {
+  B b;
+  const uint8_t tone = static_cast<uint8_t>(b.AddSample(NoiseLoop(2048, 40, 707)));
+  const uint8_t shot = static_cast<uint8_t>(b.AddSample(OneShot(3000, 64)));
+  b.SetOrders({0, 1, 2});
+  b.Set(0, 0, 0, {Note(2, 0), tone, 0xE, 0x90});
+  b.Set(0, 0, 1, {0, 0, 0x3, 0x10});
+  b.Set(0, 1, 1, {Note(2, 4), tone, 0x3, 0x10});
+  b.Set(0, 2, 0, {Note(2, 0), shot, 0xE, 0x97});
+  b.Set(0, 4, 2, {0, 0, 0xD, 0x03});  // break to row 3 ...
+  b.Set(0, 4, 3, {0, 0, 0xB, 0x02});  // ... then a jump after it
+  b.Set(2, 3, 0, {Note(1, 9), shot, 0xC, 0x30});
+  b.Set(2, 4, 0, {0, 0, 0xB, 0x00});
+  return b.Build();
+}
+
 // F00 stops the song: both traces end with the row before it.
 std::vector<uint8_t> Stop() {
   B b;
@@ -346,6 +364,7 @@ const std::vector<Case>& Cases() {
       {"song", Song, 6 * 64 * 3, {}},
       {"stop", Stop, 6 * 20, {{"F00", 0, 3, 63, -1, Length}}},
       {"delays", Delays, 6 * 20, {{"Pattern delay", 0, 1, 1, 0, Volume}}},
+      {"misc", Misc, 6 * 30, {}},
       {"swaps", Swaps, 6 * 10, {{"Instrument swaps", 0, 2, 9, 1, Sample | Volume},
                                   {"Instrument swaps", 0, 4, 9, 0, Sample | Volume}}},
   };

@@ -57,14 +57,19 @@ std::string Render(FrameRenderer& renderer, const Screen& screen, int columns = 
   return out;
 }
 
-TEST(FrameRenderer, AFullBlankFrameIsClearThenEveryRowWithOneColour) {
+TEST(FrameRenderer, AFullBlankFrameIsOneClearInItsColour) {
   Screen screen;
   FrameRenderer renderer(ColourDepth::Direct24);
-  std::string expected = "\x1b[0m\x1b[2J\x1b[1H\x1b[48;2;0;0;0m" + std::string(80, ' ');
-  for (int row = 1; row < 25; ++row) expected += "\r\n" + std::string(80, ' ');
-  expected += "\x1b[1;1H\x1b[3 q\x1b[?25h";
-  EXPECT_EQ(Render(renderer, screen), expected);
+  // The terminal erases in the background in force: no cell needs a byte.
+  EXPECT_EQ(Render(renderer, screen), "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J\x1b[1;1H\x1b[3 q\x1b[?25h");
   EXPECT_EQ(Render(renderer, screen), "");  // nothing changed: nothing written
+  // In a bigger terminal only black is the clear colour; blue is painted.
+  Screen blue;
+  for (size_t i = 1; i < blue.cells.size(); i += 2) blue.cells[i] = 0x17;
+  FrameRenderer big(ColourDepth::Direct24);
+  const std::string frame = Render(big, blue, 100, 30);
+  EXPECT_EQ(frame.rfind("\x1b[0m\x1b[2J\x1b[1H\x1b[48;2;0;0;170m", 0), 0u);
+  EXPECT_GT(frame.size(), 2000u);
 }
 
 TEST(FrameRenderer, OneCellChangeIsAMoveItsColoursAndItsGlyph) {
@@ -115,7 +120,7 @@ TEST(FrameRenderer, CellsArePaintedThroughTheAttributePaletteAndTheDac) {
   Screen screen;
   screen.Text(0, 0, "fade", 0x06);  // brown: palette entry 14h
   FrameRenderer renderer(ColourDepth::Direct24);
-  EXPECT_NE(Render(renderer, screen).find("38;2;170;85;0;48;2;0;0;0mfade"), std::string::npos);
+  EXPECT_NE(Render(renderer, screen).find("\x1b[38;2;170;85;0mfade"), std::string::npos);
   // Fading DAC entry 14h repaints the brown cells and only those.
   screen.dac[0x14 * 3] = 20;
   screen.dac[0x14 * 3 + 1] = 10;
@@ -185,7 +190,7 @@ TEST(FrameRenderer, ASmallerTerminalShowsAViewportThatFollowsTheCursor) {
   screen.image.cursor_column = 75;
   frame = Render(renderer, screen, 40, 24);
   EXPECT_EQ(renderer.ViewportLeft(), 36);
-  EXPECT_EQ(frame.rfind("\x1b[0m\x1b[2J", 0), 0u);  // a new size: cleared and repainted
+  EXPECT_EQ(frame.rfind("\x1b[0m\x1b[48;2;0;0;0m\x1b[2J", 0), 0u);  // a new size: cleared and repainted
 }
 
 TEST(FrameRenderer, FallbackColourDepths) {
@@ -194,11 +199,11 @@ TEST(FrameRenderer, FallbackColourDepths) {
   screen.Text(1, 0, "w", 0x1F);  // bright white on blue
   FrameRenderer ansi(ColourDepth::Ansi16);
   const std::string frame16 = Render(ansi, screen);
-  EXPECT_NE(frame16.find("\x1b[33;40mb"), std::string::npos);  // brown shows as ANSI yellow
+  EXPECT_NE(frame16.find("\x1b[33mb"), std::string::npos);  // brown shows as ANSI yellow
   EXPECT_NE(frame16.find("\x1b[97;44mw"), std::string::npos);
   FrameRenderer indexed(ColourDepth::Indexed256);
   const std::string frame256 = Render(indexed, screen);
-  EXPECT_NE(frame256.find("\x1b[38;5;130;48;5;16mb"), std::string::npos);
+  EXPECT_NE(frame256.find("\x1b[38;5;130mb"), std::string::npos);
   EXPECT_NE(frame256.find("\x1b[38;5;231;48;5;19mw"), std::string::npos);
 }
 

@@ -9,7 +9,7 @@ namespace viewer {
 
 namespace {
 
-const pc::Port InputStatus{0x3DA};
+constexpr pc::Port InputStatus{0x3DA};
 constexpr uint8_t DisplayDisabled = 0x01;
 constexpr uint8_t VerticalRetrace = 0x08;
 constexpr uint16_t RowBytes = 160;

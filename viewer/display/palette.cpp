@@ -8,14 +8,17 @@ namespace viewer {
 
 namespace {
 
-const pc::Port DacReadIndex{0x3C7};
-const pc::Port DacWriteIndex{0x3C8};
-const pc::Port DacData{0x3C9};
-const pc::Port InputStatus{0x3DA};
+constexpr pc::Port DacReadIndex{0x3C7};
+constexpr pc::Port DacWriteIndex{0x3C8};
+constexpr pc::Port DacData{0x3C9};
+constexpr pc::Port InputStatus{0x3DA};
 constexpr uint8_t VerticalRetrace = 0x08;
 
-// The scaled palette of the current fade step.
-uint8_t FadeBuffer[DacBytes];
+struct PaletteGroup {
+  uint8_t FadeBuffer[DacBytes];  // the scaled palette of the current fade step
+};
+
+PaletteGroup Palette;
 
 void WaitForRetraceStart() {
   while ((pc::In8(InputStatus) & VerticalRetrace) != 0) {
@@ -27,30 +30,40 @@ void WaitForRetraceStart() {
 void ShowStep(int16_t step, uint16_t steps, const uint8_t (&palette)[DacBytes]) {
   for (uint16_t i = 0; i < DacBytes; ++i) {
     const uint32_t product = static_cast<uint32_t>(palette[i]) * static_cast<uint16_t>(step);
-    FadeBuffer[i] = static_cast<uint8_t>(product / steps);
+    Palette.FadeBuffer[i] = static_cast<uint8_t>(product / steps);  // low byte, rounded down
   }
   WaitForRetraceStart();
-  pc::Out8(DacWriteIndex, 0);
-  for (uint16_t i = 0; i < DacBytes; ++i) pc::Out8(DacData, FadeBuffer[i]);
+  pc::Out8(DacWriteIndex, 0);  // from colour 0; the index moves on by itself
+  for (uint16_t i = 0; i < DacBytes; ++i) pc::Out8(DacData, Palette.FadeBuffer[i]);
 }
 
 }  // namespace
 
 void StartPalette() {
-  for (uint8_t& value : FadeBuffer) value = 0;
+  for (uint8_t& value : Palette.FadeBuffer) value = 0;
 }
 
 void ReadPalette(uint8_t (&palette)[DacBytes]) {
-  pc::Out8(DacReadIndex, 0);
+  pc::Out8(DacReadIndex, 0);  // from colour 0, red first
   for (uint16_t i = 0; i < DacBytes; ++i) palette[i] = pc::In8(DacData);
 }
 
+// A step count of 0 has no steps to divide by: the fade then shows only its
+// last frame.
 void FadeIn(uint16_t steps, const uint8_t (&palette)[DacBytes]) {
+  if (steps == 0) {
+    ShowStep(1, 1, palette);
+    return;
+  }
   const int16_t last = static_cast<int16_t>(steps);
   for (int16_t step = 0; step <= last; ++step) ShowStep(step, steps, palette);
 }
 
 void FadeOut(uint16_t steps, const uint8_t (&palette)[DacBytes]) {
+  if (steps == 0) {
+    ShowStep(0, 1, palette);
+    return;
+  }
   for (int16_t step = static_cast<int16_t>(steps); step >= 0; --step) ShowStep(step, steps, palette);
 }
 

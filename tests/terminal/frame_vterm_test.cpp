@@ -1,0 +1,135 @@
+// Frames read back through a terminal emulator (libvterm): after every
+// frame each cell must look as the PC shows it, whichever of its equal
+// forms the frame chose (a blank, a full block, a skipped cell).
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/terminal_frame.h"
+#include "platform/host/terminal_glyphs.h"
+
+namespace {
+
+std::array<uint8_t, 768> DefaultDac() {
+  std::array<uint8_t, 768> dac{};
+  for (int i = 0; i < 64; ++i) {
+    dac[i * 3] = static_cast<uint8_t>(((i >> 2) & 1) * 42 + ((i >> 5) & 1) * 21);
+    dac[i * 3 + 1] = static_cast<uint8_t>(((i >> 1) & 1) * 42 + ((i >> 4) & 1) * 21);
+    dac[i * 3 + 2] = static_cast<uint8_t>((i & 1) * 42 + ((i >> 3) & 1) * 21);
+  }
+  return dac;
+}
+
+// What a cell looks like: one solid colour, or a glyph in two.
+struct Look {
+  uint32_t glyph;  // 0: solid
+  uint32_t foreground;
+  uint32_t background;
+  bool operator==(const Look&) const = default;
+};
+
+class Terminal {
+ public:
+  Terminal(int columns, int rows) : columns_(columns), rows_(rows) {
+    vt_ = vterm_new(rows, columns);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Terminal() { vterm_free(vt_); }
+  void Write(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  Look At(int column, int row) {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    const uint32_t fg = Rgb(cell.fg), bg = Rgb(cell.bg);
+    const uint32_t c = cell.chars[0];
+    if (c == 0 || c == ' ' || fg == bg) return Look{0, 0, bg};
+    if (c == 0x2588) return Look{0, 0, fg};
+    return Look{c, fg, bg};
+  }
+
+ private:
+  uint32_t Rgb(VTermColor colour) {
+    vterm_screen_convert_color_to_rgb(screen_, &colour);
+    return static_cast<uint32_t>(colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue);
+  }
+  int columns_, rows_;
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+uint32_t PcColour(const std::array<uint8_t, 768>& dac, int colour) {
+  const int entry = host::DefaultAttributePalette[colour];
+  auto expand = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
+  return expand(dac[entry * 3]) << 16 | expand(dac[entry * 3 + 1]) << 8 | expand(dac[entry * 3 + 2]);
+}
+
+Look Expected(const std::vector<uint8_t>& cells, const std::array<uint8_t, 768>& dac, int at,
+              bool blink_visible) {
+  uint8_t glyph = cells[at * 2];
+  const uint8_t attribute = cells[at * 2 + 1];
+  const uint32_t fg = PcColour(dac, attribute & 0x0F), bg = PcColour(dac, (attribute >> 4) & 7);
+  if ((attribute & 0x80) != 0 && !blink_visible) glyph = ' ';
+  if (glyph == 0 || glyph == ' ' || glyph == 0xFF || fg == bg) return Look{0, 0, bg};
+  if (glyph == 0xDB) return Look{0, 0, fg};
+  return Look{static_cast<uint32_t>(host::Cp437CodePoint(glyph)), fg, bg};
+}
+
+TEST(FrameThroughATerminal, EveryCellLooksAsOnThePcAfterEachFrame) {
+  for (int big = 0; big < 2; ++big) {
+    SCOPED_TRACE(big ? "terminal bigger than the screen" : "terminal of the screen's size");
+    const int columns = big ? 100 : 80, rows = big ? 30 : 25;
+    std::vector<uint8_t> cells(80 * 25 * 2);
+    std::array<uint8_t, 768> dac = DefaultDac();
+    // Art: runs of blanks, blocks, shades, half blocks, letters; colours
+    // changing every few cells, some blinking, some glyphs in their own
+    // background colour.
+    static const uint8_t glyphs[] = {' ', 0xDB, 0xB0, 0xB1, 0xB2, 0xDC, 0xDF, 'a', 0xDB, ' ', 0x00, 0xFF};
+    uint32_t seed = 99;
+    auto next = [&] {
+      seed = seed * 1103515245u + 12345u;
+      return seed >> 16;
+    };
+    for (int at = 0; at < 80 * 25;) {
+      const int run = 1 + static_cast<int>(next() % 9);
+      const uint8_t attribute = static_cast<uint8_t>(next() & 0xFF);
+      for (int i = 0; i < run && at < 80 * 25; ++i, ++at) {
+        cells[at * 2] = glyphs[next() % sizeof glyphs];
+        cells[at * 2 + 1] = (next() % 5 == 0) ? static_cast<uint8_t>((attribute & 0x70) | ((attribute >> 4) & 7))
+                                              : attribute;
+      }
+    }
+    host::ScreenImage image;
+    image.cells = cells.data();
+    image.dac = dac.data();
+    host::FrameRenderer renderer(host::ColourDepth::Direct24);
+    Terminal terminal(columns, rows);
+    for (int frame = 0; frame < 40; ++frame) {
+      SCOPED_TRACE(frame);
+      const bool blink_visible = frame % 3 != 1;
+      std::string out;
+      renderer.Render(image, columns, rows, blink_visible, out);
+      terminal.Write(out);
+      for (int at = 0; at < 80 * 25; ++at) {
+        ASSERT_EQ(terminal.At(at % 80, at / 80), Expected(cells, dac, at, blink_visible))
+            << "cell " << at % 80 << "," << at / 80;
+      }
+      // A few cells change, a fade step now and then.
+      const int changes = 1 + static_cast<int>(next() % 40);
+      for (int i = 0; i < changes; ++i) {
+        const int at = static_cast<int>(next() % (80 * 25));
+        cells[at * 2] = glyphs[next() % sizeof glyphs];
+        cells[at * 2 + 1] = static_cast<uint8_t>(next());
+      }
+      if (frame % 10 == 9) {
+        for (int i = 0; i < 64 * 3; ++i) dac[i] = static_cast<uint8_t>(dac[i] * 3 / 4);
+      }
+    }
+  }
+}
+
+}  // namespace
