@@ -27,8 +27,7 @@ namespace pc {
 // install the vector MakeHandler returns, after the slot is written.
 Vector MakeHandler(uint8_t slot, HandlerFunction function, HandlerEnd end, Vector next) {
   // No such slot: a vector that leads to an iret, and no slot is touched.
-  if (slot >= HandlerSlots) slot = HandlerSlots - 1;
-  if (false) {
+  if (slot >= HandlerSlots) {
     return Vector{(static_cast<uint32_t>(dos_runtime::CodeSegment()) << 16) |
                   static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&dos_handler_iret))};
   }

@@ -383,6 +383,9 @@ bool KeyDecoder::DecodeOne(std::vector<TerminalKey>& keys) {
 void KeyDecoder::Feed(const uint8_t* bytes, size_t count, uint64_t now_ms,
                       std::vector<TerminalKey>& keys) {
   if (count == 0) return;
+  // Bytes that come after the Esc timeout start afresh: an Esc read alone
+  // earlier is the Esc key even if nobody asked in between.
+  Expire(now_ms, keys);
   last_byte_ms_ = now_ms;
   for (size_t i = 0; i < count; ++i) {
     if (length_ == MaxPending) Drop(MaxPending);  // an endless sequence: give up on it
@@ -401,6 +404,15 @@ void KeyDecoder::Expire(uint64_t now_ms, std::vector<TerminalKey>& keys) {
     while (escapes < length_ && pending_[escapes] == Esc) ++escapes;
     if (escapes == length_) {
       for (size_t i = 0; i < escapes; ++i) Push(keys, 0x011B);
+    } else if (escapes == 1 && length_ == 2) {
+      // Esc O or Esc [ and nothing more: Alt + O, or Esc and [.
+      const uint16_t alt = AltCode(pending_[1]);
+      if (alt != 0) {
+        Push(keys, alt);
+      } else {
+        Push(keys, 0x011B);
+        Push(keys, AsciiKeyCode(pending_[1]));
+      }
     } else if (escapes > 1) {
       for (size_t i = 0; i + 1 < escapes; ++i) Push(keys, 0x011B);
     }

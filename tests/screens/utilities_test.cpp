@@ -106,6 +106,17 @@ TEST(Fade, OutRunsFromThePaletteToBlack) {
   EXPECT_EQ(two[1].values, std::vector<uint8_t>(768, 0));
 }
 
+TEST(Fade, NoStepsShowOnlyTheLastFrame) {
+  uint8_t palette[768];
+  for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i % 64);
+  const auto in = Fade(true, 0, palette);
+  ASSERT_EQ(in.size(), 1u);
+  EXPECT_EQ(in[0].values, std::vector<uint8_t>(palette, palette + 768));
+  const auto out = Fade(false, 0, palette);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].values, std::vector<uint8_t>(768, 0));
+}
+
 TEST(Fade, ReadPaletteAndTheRealDac) {
   Reset();
   uint8_t palette[768];

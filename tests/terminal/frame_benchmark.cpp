@@ -1,8 +1,10 @@
 // Bytes and time per terminal frame: a full 80x25 screen and one changed
-// cell, for a plain text screen and for coloured block art, per colour depth.
+// cell, for a plain text screen, coloured block art and the viewer's menu
+// screen, per colour depth.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,20 @@ std::vector<uint8_t> ArtScreen() {
   return cells;
 }
 
+// The viewer's menu screen, as a snapshot of the machine took it: block
+// glyphs, shades and blanks in a few colours.
+std::vector<uint8_t> MenuScreen() {
+  std::vector<uint8_t> cells(80 * 25 * 2, 0);
+  if (FILE* f = std::fopen(MENU_SNAPSHOT, "rb")) {
+    uint8_t header[16];
+    if (std::fread(header, 1, sizeof header, f) == sizeof header) {
+      if (std::fread(cells.data(), 1, cells.size(), f) != cells.size()) cells.assign(cells.size(), 0);
+    }
+    std::fclose(f);
+  }
+  return cells;
+}
+
 void Frames(benchmark::State& state, std::vector<uint8_t> cells, ColourDepth depth, bool one_cell) {
   const std::array<uint8_t, 768> dac = DefaultDac();
   host::ScreenImage screen;
@@ -96,11 +112,13 @@ void Register() {
                           {"256", ColourDepth::Indexed256},
                           {"16", ColourDepth::Ansi16}};
   for (const Depth& d : depths) {
-    for (int art = 0; art < 2; ++art) {
+    for (int kind = 0; kind < 3; ++kind) {
+      static const char* const kinds[] = {"text", "art", "menu"};
       for (int one = 0; one < 2; ++one) {
-        std::string name = std::string("Frame/") + (art ? "art" : "text") + "/" + d.name + "/" +
+        std::string name = std::string("Frame/") + kinds[kind] + "/" + d.name + "/" +
                            (one ? "one_cell" : "full");
-        benchmark::RegisterBenchmark(name.c_str(), Frames, art ? ArtScreen() : TextScreen(),
+        benchmark::RegisterBenchmark(name.c_str(), Frames,
+                                     kind == 0 ? TextScreen() : kind == 1 ? ArtScreen() : MenuScreen(),
                                      d.depth, one != 0);
       }
     }

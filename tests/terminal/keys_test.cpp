@@ -135,6 +135,25 @@ TEST(KeyDecoder, EscWaitsForItsTimeoutThenIsTheEscKey) {
   EXPECT_EQ(keys[1].code, 0x1E61);
 }
 
+TEST(KeyDecoder, EscReadBeforeAQuietTimeIsTheEscKeyAndAltOIsNotLost) {
+  KeyDecoder decoder;
+  std::vector<TerminalKey> keys;
+  const uint8_t esc = 0x1B, a = 'a';
+  decoder.Feed(&esc, 1, 0, keys);
+  decoder.Feed(&a, 1, KeyDecoder::EscTimeoutMs + 5, keys);  // no Expire in between
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].code, Esc);
+  EXPECT_EQ(keys[1].code, 0x1E61);
+  // Alt + O and Alt + [ begin like SS3 and CSI: the timeout settles them.
+  keys.clear();
+  EXPECT_EQ(Decode("\x1bO").size(), 1u);
+  EXPECT_EQ(Decode("\x1bO")[0].code, 0x1800);
+  const std::vector<TerminalKey> bracket = Decode("\x1b[");
+  ASSERT_EQ(bracket.size(), 2u);
+  EXPECT_EQ(bracket[0].code, Esc);
+  EXPECT_EQ(bracket[1].code, 0x1A5B);
+}
+
 TEST(KeyDecoder, AnUnfinishedSequenceIsDroppedAfterTheTimeout) {
   KeyDecoder decoder;
   std::vector<TerminalKey> keys;
