@@ -4,8 +4,9 @@
 // find next, file reads, DOS error numbers, standard output, the exit code.
 // It shows only facts that are the same on every PC (no counts that depend
 // on speed). Keys: 0-9 end with that exit code, g shows a mode 13h frame,
-// f switches to the 8x8 font (50 rows), t back to 25 rows, h hangs (reads
-// the status port for ever, never polling the keyboard: for timeouts).
+// f switches to the 8x8 font (50 rows), t back to 25 rows, m to the
+// monochrome mode 7 (text at B000h), h hangs (reads the status port for
+// ever, never polling the keyboard: for timeouts).
 #include <cstdint>
 
 #include "platform/pc.h"
@@ -27,6 +28,7 @@ constexpr uint8_t KeyLogSize = 10;
 constexpr uint16_t NoChecks = 0xFFFF;
 
 struct ExerciserState {
+  uint16_t text_segment;  // B000h in mode 7, else B800h
   uint8_t columns;
   uint8_t rows;
   uint16_t key_log[KeyLogSize];
@@ -54,7 +56,7 @@ void Put(uint8_t row, uint8_t column, uint8_t attribute, const char* text) {
   if (row >= Ex.rows) return;
   for (; *text != 0 && column < Ex.columns; ++text, ++column) {
     auto offset = static_cast<uint16_t>((row * Ex.columns + column) * 2);
-    pc::Poke16(FarPtr{0xB800, offset},
+    pc::Poke16(FarPtr{Ex.text_segment, offset},
                static_cast<uint16_t>(attribute << 8 | static_cast<uint8_t>(*text)));
   }
 }
@@ -92,9 +94,11 @@ uint8_t Field(uint8_t row, uint8_t column, const char* label, const char* value)
 }
 
 void ClearScreen() {
-  Ex.columns = pc::bios::GetVideoState().columns;
+  pc::bios::VideoState state = pc::bios::GetVideoState();
+  Ex.text_segment = state.mode == 7 ? 0xB000 : 0xB800;
+  Ex.columns = state.columns;
   Ex.rows = static_cast<uint8_t>(pc::Peek8(pc::bios::ScreenRowsMinus1) + 1);
-  pc::Fill16Far(FarPtr{0xB800, 0}, 0x0720, static_cast<uint16_t>(Ex.rows * Ex.columns));
+  pc::Fill16Far(FarPtr{Ex.text_segment, 0}, 0x0720, static_cast<uint16_t>(Ex.rows * Ex.columns));
 }
 
 // ------------------------------------------------------------------ Tests
@@ -255,7 +259,7 @@ void DrawMain() {
   ShowErrors(11);
   ShowDirectory(17);
   Put(static_cast<uint8_t>(Ex.rows - 1), 0, Normal,
-      "0-9: exit code   g: mode 13h frame   f: 8x8 font   t: 25 rows   h: hang");
+      "0-9: exit code  g: mode 13h frame  f: 8x8 font  t: 25 rows  m: mode 7  h: hang");
   pc::bios::SetCursorPosition(static_cast<uint8_t>(Ex.rows - 1), 75);
 }
 
@@ -336,9 +340,9 @@ void pc::ProgramMain() {
     if (character == 'h') {
       for (;;) pc::In8(InputStatus);
     }
-    if (character == 'g' || character == 'f' || character == 't') {
+    if (character == 'g' || character == 'f' || character == 't' || character == 'm') {
       if (character == 'g') ShowFrame();
-      pc::bios::SetVideoMode(3);
+      pc::bios::SetVideoMode(character == 'm' ? 7 : 3);
       if (character == 'f') pc::bios::Load8x8Font();
       DrawMain();
       continue;

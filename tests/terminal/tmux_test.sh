@@ -2,7 +2,8 @@
 # A person's view of the console program in a real terminal (tmux): keys
 # typed, the screen read back with its colours, and the terminal as it was
 # before after every way out: normal end, Ctrl-C, run-time error, SIGTERM,
-# suspend and resume; a terminal one row short of the screen; a resize.
+# suspend and resume; a terminal one row short of the screen; a resize;
+# 50 rows in a 24-row terminal.
 #   tmux_test.sh <console program>
 set -u
 demo=$1
@@ -136,6 +137,18 @@ colour_screen | grep -qF "$(printf '\033[38;2;85;255;255m')" && pass "light cyan
 t send-keys -t "$run" q
 check_end 0
 
+# ------------------------------------------------------------ more keys, break in a line
+start keys2
+t send-keys -t "$run" IC DC PPage NPage C-Up C-Left M-X F10 Tab
+wait_text "[00 52][00 53][00 49][00 51][00 8D][00 73][00 2D][00 44][09]" &&
+  pass "Insert, Delete, page keys, Ctrl+arrows, Alt+Shift+letter, F10, Tab" ||
+  fail "keys: $(screen | sed -n 4,5p)"
+t send-keys -t "$run" l
+wait_text "line? " || fail "no line prompt"
+t send-keys -t "$run" -l "abc"
+t send-keys -t "$run" C-c
+check_end 255
+
 # ------------------------------------------------------------ colour depths
 start colours16 25 run.sh KOLVAVIEW_COLOURS=16
 colour_screen | sed -n 1p | grep -qF "$(printf '\033[93m\033[44mConsole demo')" &&
@@ -198,6 +211,16 @@ screen | grep -qF "Console demo" && fail "row 1 still shown in an 80x24 terminal
 t resize-window -t "$run" -x 80 -y 30
 wait_text "Console demo" && pass "resize to 80x30: whole screen shown" || fail "no repaint after resize"
 expect_line 25 "bottom" "after resize the last screen row is line 25"
+t send-keys -t "$run" q
+check_end 0
+
+# ------------------------------------------------------------ 50 rows in 80x24
+start tall 24
+t send-keys -t "$run" m
+wait_text "0103 32" && pass "50 rows: mode value 0103h, 32h rows" || fail "mode: $(screen | head -3)"
+t send-keys -t "$run" g
+wait_text "*2832" && pass "the viewport follows the cursor to row 50" || fail "row 50: $(screen | tail -3)"
+expect_line 24 "*2832" "screen row 50 on the terminal's last line"
 t send-keys -t "$run" q
 check_end 0
 
