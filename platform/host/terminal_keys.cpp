@@ -227,6 +227,13 @@ void DecodeCsi(const Parameters& p, uint8_t final_byte, std::vector<TerminalKey>
       return Push(keys, 0x0F00);  // Shift-Tab
     case 'u':
       return PushUnicodeKey(keys, first, mods);
+    case 'P':
+      // st's Delete is ESC [ P; F1 comes as ESC [ P only with modifiers.
+      if (p.count == 0) return Push(keys, NamedCode(Named::Delete, mods));
+      return Push(keys, NamedCode(Named::F1, mods));
+    case 'h':
+      if (p.count == 1 && first == 4) return Push(keys, NamedCode(Named::Insert, mods));  // st
+      return;
     default: {
       const Named key = LetterKey(final_byte);
       if (key != Named::None) Push(keys, NamedCode(key, mods));

@@ -39,7 +39,7 @@ Run RunOurs(const std::vector<uint8_t>& module, int ticks) {
       // A voice that ran past its last block is silent whatever its volume
       // register says.
       const intro::Voice& v = ThePlayer.mixer.voices[c];
-      t.channels[c] = ChannelTick{v.period, v.period, v.playing ? v.volume : 0,
+      t.channels[c] = ChannelTick{static_cast<double>(v.period), static_cast<double>(v.period), v.playing ? v.volume : 0,
                                   ThePlayer.channels[c].instrument - 1};
     }
     run.ticks.push_back(t);
@@ -73,8 +73,7 @@ Run RunLibxmp(const std::vector<uint8_t>& module, int ticks) {
       // libxmp reports vibrato as a pitch bend in cents beside the period;
       // an arpeggio note is in the period already.
       const double period = ci.period / 4096.0;
-      t.channels[c] = ChannelTick{static_cast<int>(std::lround(period)),
-                                  static_cast<int>(std::lround(period * std::exp2(-ci.pitchbend / 1200.0))),
+      t.channels[c] = ChannelTick{period, period * std::exp2(-ci.pitchbend / 1200.0),
                                   ci.volume, ci.sample == 0xFF ? -1 : ci.sample};
     }
     run.ticks.push_back(t);
@@ -139,9 +138,9 @@ TickDifference CompareTick(const TickState& a, const TickState& b) {
   return d;
 }
 
-double Cents(int period_a, int period_b) {
+double Cents(double period_a, double period_b) {
   if (period_a <= 0 || period_b <= 0) return period_a == period_b ? 0 : 1e9;
-  return 1200.0 * std::log2(static_cast<double>(period_b) / period_a);
+  return 1200.0 * std::log2(period_b / period_a);
 }
 
 std::string Describe(const TickState& t) {
@@ -149,7 +148,7 @@ std::string Describe(const TickState& t) {
   int n = std::snprintf(text, sizeof text, "pos %d row %d tick %d speed %d tempo %d |", t.position,
                         t.row, t.tick, t.speed, t.tempo);
   for (const ChannelTick& c : t.channels) {
-    n += std::snprintf(text + n, sizeof text - n, " %d/%d/%d", c.period, c.volume, c.sample);
+    n += std::snprintf(text + n, sizeof text - n, " %.5g/%d/%d", c.period, c.volume, c.sample);
   }
   return text;
 }

@@ -11,8 +11,11 @@ namespace replayer_test {
 constexpr uint16_t MixRate_hz = 22000;
 
 struct ChannelTick {
-  int period;  // as heard (libxmp: its period without the pitch bend)
-  int bent_period;  // libxmp: the period with its pitch bend; ours: = period
+  // As heard. libxmp's periods are kept unrounded: its equal-tempered
+  // period for D-3 is 190.65 where the Amiga's table has 190, and rounding
+  // it first would turn that 5.9 cents into 9.1.
+  double period;       // libxmp: its period without the pitch bend
+  double bent_period;  // libxmp: the period with its pitch bend; ours: = period
   int volume;  // as heard, 0-64
   int sample;  // 0-based, -1 before the first
 };
@@ -48,7 +51,7 @@ TickDifference CompareTick(const TickState& ours, const TickState& theirs);
 double EnvelopeCorrelation(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 
 // Cents between two periods (positive: a is higher in pitch).
-double Cents(int period_a, int period_b);
+double Cents(double period_a, double period_b);
 
 std::string Describe(const TickState& t);
 

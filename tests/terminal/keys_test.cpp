@@ -56,6 +56,7 @@ TEST(KeyDecoder, EveryTerminalsFormGivesThePcKey) {
       {"st home end", "\x1b[H\x1b[4~", {K(Home), K(End)}},
       {"tmux/linux home end", "\x1b[1~\x1b[4~", {K(Home), K(End)}},
       {"insert delete", "\x1b[2~\x1b[3~", {K(Insert), K(Delete)}},
+      {"st insert delete", "\x1b[4h\x1b[P", {K(Insert), K(Delete)}},
       {"page keys", "\x1b[5~\x1b[6~", {K(PgUp), K(PgDn)}},
       {"ctrl delete", "\x1b[3;5~", {K(0x9300)}},
       {"urxvt ctrl F1", "\x1b[11^", {K(0x5E00)}},

@@ -219,8 +219,8 @@ start tall 24
 t send-keys -t "$run" m
 wait_text "0103 32" && pass "50 rows: mode value 0103h, 32h rows" || fail "mode: $(screen | head -3)"
 t send-keys -t "$run" g
-wait_text "*2832" && pass "the viewport follows the cursor to row 50" || fail "row 50: $(screen | tail -3)"
-expect_line 24 "*2832" "screen row 50 on the terminal's last line"
+wait_text "*2932" && pass "the viewport follows the cursor to row 50" || fail "row 50: $(screen | tail -3)"
+expect_line 24 "*2932" "screen row 50 on the terminal's last line"
 t send-keys -t "$run" q
 check_end 0
 

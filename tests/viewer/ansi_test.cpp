@@ -42,8 +42,12 @@ void Feed(AnsiState& state, const std::string& bytes) {
 void RunBody() {
   console::Start();
   console::Clear();
-  AnsiState state;  // zero, as at the start of the program
-  Feed(state, g_first);
+  AnsiState first;  // zero, as at the start of the program
+  Feed(first, g_first);
+  // The second part goes on from a copy of what the first left, so nothing
+  // of the interpreter may live outside its state record.
+  AnsiState state = first;
+  first = AnsiState{};
   Feed(state, g_second);
   Outcome& o = g_outcome;
   const uint8_t* page = host::At(pc::FarPtr{0xB800, 0});
@@ -115,6 +119,20 @@ std::vector<Case> Cases() {
       {"backgrounds", E + "[41mA" + E + "[47;30mB", 3, 1, 0x78, {{1, 1, 'A', 0x47}, {2, 1, 'B', 0x78}}},
       {"parameters that do nothing", E + "[31m" + E + "[2;4;22;39;49;01;001;300;3mA", 2, 1, 0x0C, {{1, 1, 'A', 0x0C}}},
       {"5 in one list", E + "[0;31;5mA", 2, 1, 0x84, {{1, 1, 'A', 0x84}}},
+      {"1 after 0 makes the codes bright again", E + "[0m" + E + "[1m" + E + "[31mA", 2, 1, 0x0C, {{1, 1, 'A', 0x0C}}},
+      {"1 brightens the colour in force", E + "[0m" + E + "[32m" + E + "[1mA", 2, 1, 0x0A, {{1, 1, 'A', 0x0A}}},
+      {"1 ends BlinkOn", E + "[0m" + E + "[5m" + E + "[1m" + E + "[31mA", 2, 1, 0x0C, {{1, 1, 'A', 0x0C}}},
+      {"7 leaves NormalIntensity", E + "[0m" + E + "[7m" + E + "[31mA", 2, 1, 0x74, {{1, 1, 'A', 0x74}}},
+      {"7 leaves BlinkOn", E + "[5m" + E + "[7m" + E + "[32mA", 2, 1, 0xFA, {{1, 1, 'A', 0xFA}}},
+      {"a remembered 39 recalls nothing", E + "[39m" + E + "[0m" + E + "[5mA" + E + "[32mB", 3, 1, 0x82,
+       {{1, 1, 'A', 0x07}, {2, 1, 'B', 0x82}}},
+      {"three characters are not remembered", E + "[31m" + E + "[310m" + E + "[0m" + E + "[5mA", 2, 1, 0x84,
+       {{1, 1, 'A', 0x84}}},
+      {"5 recalls with the flags in force", E + "[0m" + E + "[31m" + E + "[1m" + E + "[5mA", 2, 1, 0x8C,
+       {{1, 1, 'A', 0x8C}}},
+      {"a background keeps the blink bit", E + "[5m" + E + "[31m" + E + "[44mA", 2, 1, 0x9C, {{1, 1, 'A', 0x9C}}},
+      {"0 clears blink and background", E + "[5;31;44m" + E + "[0mA", 2, 1, 0x07, {{1, 1, 'A', 0x07}}},
+      {"empty pieces around a colour", E + "[0m" + E + "[;;32;;mA", 2, 1, 0x02, {{1, 1, 'A', 0x02}}},
 
       // Cursor position, from column 4, row 3.
       {"H alone", E + "[3;4H" + E + "[H", 1, 1, 0x07, {}},
@@ -135,6 +153,13 @@ std::vector<Case> Cases() {
       {"hexadecimal and blanks", E + "[3;4H" + E + "[$a; 20H", 20, 10, 0x07, {}},
       {"A ends a sequence even inside a number", E + "[3;4H" + E + "[$A; 20H", 9, 3, 0x07, {{4, 3, 0x3B, 0x07}, {8, 3, 0x48, 0x07}}},
       {"negative row", E + "[3;4H" + E + "[-1H", 4, 3, 0x07, {}},
+      {"signs", E + "[3;4H" + E + "[+5;+5H", 5, 5, 0x07, {}},
+      {"leading blanks", E + "[3;4H" + E + "[ 7; 9H", 9, 7, 0x07, {}},
+      {"a trailing blank spoils the row", E + "[3;4H" + E + "[5 ;5H", 4, 3, 0x07, {}},
+      {"two characters with the ; read as one row", E + "[3;4H" + E + "[5;H", 4, 3, 0x07, {}},
+      {"the bottom-right cell", E + "[3;4H" + E + "[25;80H", 80, 25, 0x07, {}},
+      {"hexadecimal row and column", E + "[3;4H" + E + "[$19;$50H", 80, 25, 0x07, {}},
+      {"row modulo 256", E + "[3;4H" + E + "[257;3H", 3, 1, 0x07, {}},
 
       // Moves, from column 10, row 10.
       {"up 1", E + "[10;10H" + E + "[A", 10, 9, 0x07, {}},
@@ -154,6 +179,19 @@ std::vector<Case> Cases() {
       {"back past it", E + "[10;10H" + E + "[10D", 10, 10, 0x07, {}},
       {"hexadecimal count", E + "[10;10H" + E + "[$5D", 5, 10, 0x07, {}},
       {"ESC A does nothing", E + "[10;10H" + E + "A", 10, 10, 0x07, {}},
+      {"down -1 moves up", E + "[10;10H" + E + "[-1B", 10, 9, 0x07, {}},
+      {"forward -1 moves back", E + "[10;10H" + E + "[-1C", 9, 10, 0x07, {}},
+      {"back -9 moves forward", E + "[10;10H" + E + "[-9D", 19, 10, 0x07, {}},
+      {"a lone sign is 0", E + "[10;10H" + E + "[-A", 10, 10, 0x07, {}},
+      {"plus sign", E + "[10;10H" + E + "[+3B", 10, 13, 0x07, {}},
+      {"leading blank", E + "[10;10H" + E + "[ 3A", 10, 7, 0x07, {}},
+      {"leading zero", E + "[10;10H" + E + "[01A", 10, 9, 0x07, {}},
+      {"hexadecimal down", E + "[10;10H" + E + "[$FB", 10, 25, 0x07, {}},
+      {"two fields move nothing", E + "[10;10H" + E + "[3;4A", 10, 10, 0x07, {}},
+      {"forward at column 80 does not wrap", E + "[10;80H" + E + "[C", 80, 10, 0x07, {}},
+      {"back at column 1", E + "[10;1H" + E + "[D", 1, 10, 0x07, {}},
+      {"down at the last row does not scroll", "top" + E + "[25;1H" + E + "[Bx", 2, 25, 0x07,
+       {{1, 1, 't', 0x07}, {1, 25, 'x', 0x07}, {1, 24, ' ', 0x07}}},
 
       // Erases, on the stage row 5 at column 10.
       {"K blanks to column 79", kEraseStage + E + "[K", 10, 5, G,
@@ -177,6 +215,17 @@ std::vector<Case> Cases() {
       {"1K at the bottom-right cell does not scroll",
        E + "[24;1Hw" + E + "[25;1H" + Repeat('z', 79) + E + "[25;80H" + E + "[1K", 80, 25, 0x07,
        {{1, 24, 'w', 0x07}, {1, 25, ' ', 0x07}, {80, 25, ' ', 0x07}}},
+      {"1J in column 80 blanks the whole row", kEraseStage + E + "[5;80H" + E + "[1J", 80, 5, G,
+       {{1, 5, ' ', G}, {80, 5, ' ', G}, {1, 6, 'y', 0x07}}},
+      {"J from column 1", kEraseStage + E + "[5;1H" + E + "[J", 1, 5, G,
+       {{1, 5, ' ', G}, {79, 5, ' ', G}, {80, 5, 'x', 0x07}}},
+      {"02J does nothing", kEraseStage + E + "[02J", 10, 5, G, {{10, 5, 'x', 0x07}, {1, 5, 'x', 0x07}}},
+      {"K reads only the first character: 10K as 1K", kEraseStage + E + "[10K", 10, 5, G,
+       {{1, 5, ' ', G}, {10, 5, ' ', G}, {11, 5, 'x', 0x07}}},
+      {"01K as 0K", kEraseStage + E + "[01K", 10, 5, G, {{9, 5, 'x', 0x07}, {10, 5, ' ', G}, {80, 5, 'x', 0x07}}},
+      {";K does nothing", kEraseStage + E + "[;K", 10, 5, G, {{10, 5, 'x', 0x07}}},
+      {"ESC 2 J: the 2 is dropped, so J alone", kEraseStage + E + "2J", 10, 5, G,
+       {{9, 5, 'x', 0x07}, {10, 5, ' ', G}, {80, 5, 'x', 0x07}, {1, 1, ' ', 0x07}, {1, 6, 'y', 0x07}}},
 
       // Sequences that swallow text.
       {"ESC [ s Hello", E + "[3;4H" + E + "[sHello", 8, 3, 0x07,
@@ -191,6 +240,24 @@ std::vector<Case> Cases() {
       {"bytes past 255 are lost",
        E + "[" + Repeat(';', 252) + "1;XYZ;31mA", 2, 1, 0x0F, {{1, 1, 'A', 0x0F}}},
       {"an open sequence shows nothing", E + "[31xyz", 1, 1, 0x07, {{1, 1, ' ', 0x07}}},
+      {"ESC [ u Hello", E + "[3;4H" + E + "[uHello", 8, 3, 0x07, {{4, 3, 'e', 0x07}}},
+      {"ESC [ ? 7 h swallows up to a final letter", E + "[3;4H" + E + "[?7hxyzHAB", 6, 3, 0x07,
+       {{4, 3, 'A', 0x07}, {5, 3, 'B', 0x07}}},
+      {"lower-case letters other than m and f do not end it",
+       E + "[5;5H" + E + "[1abcdeghijklnopqrstuvwxyzmQ", 6, 5, 0x07, {{5, 5, 'Q', 0x07}}},
+      {"upper-case letters other than the seven do not end it",
+       E + "[5;5H" + E + "[1EFGILMNOPQRSTUVWXYZmQ", 6, 5, 0x07, {{5, 5, 'Q', 0x07}}},
+      {"10 and 7 inside a sequence are collected", E + "[3;4HAB" + E + "[\n\a31mC", 7, 3, 0x07,
+       {{6, 3, 'C', 0x07}, {4, 4, ' ', 0x07}}},
+      {"ESC ESC", E + E + "[31mA", 2, 1, 0x0C, {{1, 1, 'A', 0x0C}}},
+      {"255 bytes kept, the m the last of them",
+       E + "[" + Repeat(';', 251) + "32mA", 2, 1, 0x0A, {{1, 1, 'A', 0x0A}}},
+      {"one more and the m is lost, its piece loses the 2",
+       E + "[" + Repeat(';', 252) + "32mA", 2, 1, 0x07, {{1, 1, 'A', 0x07}}},
+      {"a final letter past 255 ends the sequence",
+       E + "[3;4H" + E + "[" + Repeat('x', 254) + "HZ", 5, 3, 0x07, {{4, 3, 'Z', 0x07}}},
+      {"every other byte is drawn", std::string("\xdb\xff\t\x0c") + '\0', 6, 1, 0x07,
+       {{1, 1, 0xDB, 0x07}, {2, 1, 0xFF, 0x07}, {3, 1, 0x09, 0x07}, {4, 1, 0x0C, 0x07}, {5, 1, 0x00, 0x07}}},
   };
 }
 

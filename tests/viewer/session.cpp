@@ -83,12 +83,13 @@ std::string ScratchFolder(const std::string& name) {
   return path;
 }
 
-Session RunSession(const std::string& folder, const std::string& script_path) {
+Session RunSession(const std::string& folder, const std::string& script_path,
+                   const std::string& cwd) {
   std::string base = script_path.substr(script_path.rfind('/') + 1);
   const std::string out = ScratchFolder("out-" + base);
   const std::string command = std::string(VIEWER_HEADLESS) + " --script " + Quote(script_path) +
                               " --out " + Quote(out) + " --root " + Quote(folder) + " --cwd " +
-                              Quote(folder) + " > " + Quote(out + ".log") + " 2>&1";
+                              Quote(cwd.empty() ? folder : folder + "/" + cwd) + " > " + Quote(out + ".log") + " 2>&1";
   std::system(command.c_str());
 
   Session session;

@@ -30,8 +30,10 @@ struct Session {
   const Snapshot& Snap(const std::string& name) const;
 };
 
-// Runs the headless viewer with `folder` as drive C: and current directory.
-Session RunSession(const std::string& folder, const std::string& script_path);
+// Runs the headless viewer with `folder` as drive C: and as the current
+// directory, or its subfolder `cwd` when one is given.
+Session RunSession(const std::string& folder, const std::string& script_path,
+                   const std::string& cwd = "");
 
 // A fresh folder under the test's own scratch space.
 std::string ScratchFolder(const std::string& name);

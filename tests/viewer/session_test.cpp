@@ -2,6 +2,7 @@
 // scrolling, and showing files, from scripts of keys.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -194,6 +195,42 @@ TEST(Menu, LongLinuxNamesShowAndOpenAsAliases) {
   EXPECT_NE(session.Snap("SHOWN").Row(1), session.Snap("SHOWN2").Row(1));
 }
 
+// A long-named Linux folder as the current directory, holding long,
+// mixed-case and lower-case names: the path and every name show as
+// upper-case 8.3 aliases, and each entry opens through its alias.
+TEST(Menu, LongNamedFolderAsCurrentDirectory) {
+  const std::string root = ScratchFolder("longcwd");
+  const std::string folder = root + "/My Art Folder";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"Long Piece Name.ans", "ONE"},  {"Long Piece Name 2.ans", "TWO"},
+      {"MixedCase.Ans", "THREE"},      {"lower.ans", "FOUR"},
+      {"a.b.c.ans", "FIVE"},           {"very-long-name-number-two.ANS", "SIX"},
+      {"notes.txt", "NOT LISTED"}};
+  for (const auto& [name, text] : files) std::ofstream(folder + "/" + name) << text;
+  const Session session = RunSession(root, kSessions + "/longcwd.script", "My Art Folder");
+  EXPECT_EQ(session.exit, "0");
+  EXPECT_EQ(session.Snap("START").Text(11, 23, 12), "C:\\MYARTF~1 ");
+  std::set<std::string> names;
+  for (const char* snap : {"START", "END"}) {
+    for (const std::string& name : Names(session.Snap(snap))) names.insert(name);
+  }
+  EXPECT_EQ(names.size(), 6u);
+  for (const std::string& name : names) {
+    EXPECT_LE(name.size(), 12u) << name;
+    EXPECT_EQ(name.find(' '), std::string::npos) << name;
+    for (const char c : name) EXPECT_FALSE(c >= 'a' && c <= 'z') << name;
+    EXPECT_EQ(name.substr(name.size() - 4), ".ANS") << name;
+    const std::string base = name.substr(0, name.size() - 4);
+    EXPECT_LE(base.size(), 8u) << name;
+    EXPECT_EQ(base.find('.'), std::string::npos) << name;
+  }
+  EXPECT_EQ(names.count("LOWER.ANS"), 1u) << "an 8.3 name in lower case is its own alias";
+  std::set<std::string> shown;
+  for (const char* snap : {"S1", "S2", "S3", "S4", "S5", "S6"}) shown.insert(session.Snap(snap).Row(1));
+  EXPECT_EQ(shown, (std::set<std::string>{"ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX"}));
+}
+
 // ------------------------------------------------------------- Showing
 
 bool PageBlank(const Snapshot& s) {
@@ -291,6 +328,59 @@ TEST(ShowFile, SpeedsCycle) {
   EXPECT_EQ(session.Snap("SLOW").Text(54, 23, 7), "Slow   ");
   EXPECT_EQ(session.Snap("SHOWN").Row(1), "0");
   EXPECT_EQ(session.Snap("FAST").Text(54, 23, 7), "Fast   ");
+}
+
+// Pieces in the manner of real art files (make_art_fixtures.py), one after
+// the other, in 80x25 and then in 80x50: each is drawn to its end, nothing
+// of the SAUCE record after the 26 appears, text after a save-cursor
+// sequence is swallowed up to the next final letter, the menu comes back.
+TEST(ShowFile, ArtInTheMannerOfRealFiles) {
+  const Session session = RunFixture("art", "art");
+  EXPECT_EQ(session.exit, "0");
+  auto kind = [](const Snapshot& s) -> std::string {
+    if (s.Row(1) == " KOLVA BBS") return "bbs";
+    if (s.Row(s.rows) == "end of the tall piece") return "tall";
+    if (s.Row(22) == "wrapped piece") return "wrapped";
+    for (int row = 1; row <= s.rows; ++row) {
+      if (s.Row(row).find("-- the kolva crew prese") != std::string::npos) return "logo";
+    }
+    return "?";
+  };
+  for (const auto& [group, rows] : {std::pair<std::string, int>{"SHOW", 25}, {"TALL", 50}}) {
+    std::set<std::string> kinds;
+    for (const char* n : {"1", "2", "3", "4"}) {
+      const Snapshot& s = session.Snap(group + n);
+      ASSERT_EQ(s.rows, rows) << group << n;
+      kinds.insert(kind(s));
+      for (int row = 1; row <= s.rows; ++row) {
+        const std::string line = s.Row(row);
+        for (const char* never : {"SAUCE", "COMNT", "IBM VGA", "Vexmor", "stats"}) {
+          EXPECT_EQ(line.find(never), std::string::npos) << group << n << " row " << row << ": " << line;
+        }
+      }
+      if (kind(s) == "bbs") {
+        EXPECT_EQ(s.Row(24).rfind("ack to the main menu", 0), 0u) << s.Row(24);
+        EXPECT_EQ(s.Attr(2, 1), 0x4B) << "bright cyan on blue";
+        EXPECT_EQ(s.Attr(1, 23), 0x8C) << "bright red, blinking";
+      }
+      if (kind(s) == "tall") EXPECT_EQ(s.Row(1).substr(0, 2), rows == 25 ? "36" : "11");
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"bbs", "tall", "wrapped", "logo"})) << group;
+  }
+  ExpectMenu(session.Snap("BACK"), "back");
+  EXPECT_EQ(session.Snap("BACK").Text(75, 23, 5), "80x50");
+}
+
+TEST(ShowFile, ArtAtMediumStoppedByDown) {
+  const Session session = RunFixture("art", "artslow");
+  EXPECT_EQ(session.exit, "0");
+  const Snapshot& mid = session.Snap("MID");
+  EXPECT_EQ(mid.Row(1), " KOLVA BBS");
+  EXPECT_EQ(mid.Row(23), "") << "the showing was stopped early";
+  const Snapshot& after = session.Snap("AFTER");
+  ExpectMenu(after, "after");
+  EXPECT_EQ(after.Text(54, 23, 6), "Medium");
+  EXPECT_EQ(HighlightRow(after), 18);
 }
 
 // A listed name whose file is gone by the time it is opened (a dangling

@@ -1,0 +1,202 @@
+// The first 8237 DMA controller (channels 0-3, ports 00h-0Fh) and its page
+// registers (87h, 83h, 81h, 82h). Memory comes through host::DmaView, so a
+// transfer reaches the real-mode memory and the program objects mapped by
+// pc::LinearAddress alike.
+#include "platform/host/dma.h"
+
+#include "platform/host/internal.h"
+
+namespace host {
+namespace {
+
+constexpr uint16_t StatusCommand = 0x08;  // read: status; write: command
+constexpr uint16_t Request = 0x09;
+constexpr uint16_t SingleMask = 0x0A;
+constexpr uint16_t Mode = 0x0B;
+constexpr uint16_t ClearFlipFlop = 0x0C;
+constexpr uint16_t MasterClear = 0x0D;    // read: temporary register
+constexpr uint16_t ClearMasks = 0x0E;
+constexpr uint16_t WriteAllMasks = 0x0F;
+
+// Page register of each channel: 87h, 83h, 81h, 82h.
+constexpr uint16_t PagePorts[4] = {0x87, 0x83, 0x81, 0x82};
+
+constexpr uint8_t ModeDecrement = 0x20;     // bit 5: addresses count down
+constexpr uint8_t ModeAutoInit = 0x10;      // bit 4: reload at terminal count
+constexpr uint8_t ModeTypeBits = 0x0C;      // bits 3-2: transfer type
+constexpr uint8_t ModeTypeRead = 0x08;      // memory to device
+
+struct DmaChannel {
+  uint16_t base_address = 0;
+  uint16_t base_count = 0;  // transfers - 1, as written
+  uint16_t address = 0;
+  uint16_t count = 0;
+  uint8_t page = 0;
+  uint8_t mode = 0;
+  bool masked = true;
+};
+
+struct DmaState {
+  DmaChannel channels[4];
+  bool high_byte = false;  // the byte-pointer flip-flop shared by all channels
+  uint8_t status = 0;      // bits 0-3: terminal count reached, cleared on read
+};
+
+class DmaController : public PortDevice {
+ public:
+  DmaState state;
+
+  uint8_t In8(uint16_t port) override {
+    if (port < StatusCommand) {
+      DmaChannel& c = state.channels[port >> 1];
+      // Reading the count is how a program follows a transfer: a wait. Only
+      // the low byte waits, so the pair read after a flip-flop clear is one
+      // consistent value.
+      if (!state.high_byte) Wait(StatusReadCostUs);
+      uint16_t value = port & 1 ? c.count : c.address;
+      return FlipFlopByte(value);
+    }
+    if (port == StatusCommand) {
+      uint8_t status = state.status;
+      state.status = 0;
+      return status;
+    }
+    if (port == WriteAllMasks) {
+      uint8_t masks = 0xF0;
+      for (int i = 0; i < 4; ++i) masks = static_cast<uint8_t>(masks | (state.channels[i].masked << i));
+      return masks;
+    }
+    return 0xFF;
+  }
+
+  void Out8(uint16_t port, uint8_t value) override {
+    if (port < StatusCommand) {
+      DmaChannel& c = state.channels[port >> 1];
+      // Writing sets the base and the current register together.
+      if (port & 1) {
+        c.base_count = SetFlipFlopByte(c.base_count, value);
+        c.count = c.base_count;
+      } else {
+        c.base_address = SetFlipFlopByte(c.base_address, value);
+        c.address = c.base_address;
+      }
+      return;
+    }
+    switch (port) {
+      case SingleMask:
+        state.channels[value & 3].masked = (value & 0x04) != 0;  // bit 2: set mask
+        return;
+      case Mode:
+        state.channels[value & 3].mode = value;
+        return;
+      case ClearFlipFlop:
+        state.high_byte = false;
+        return;
+      case MasterClear:
+        state = DmaState{};
+        return;
+      case ClearMasks:
+        for (DmaChannel& c : state.channels) c.masked = false;
+        return;
+      case WriteAllMasks:
+        for (int i = 0; i < 4; ++i) state.channels[i].masked = (value >> i) & 1;
+        return;
+      default:  // command and request registers: not modelled
+        return;
+    }
+  }
+
+ private:
+  uint8_t FlipFlopByte(uint16_t value) {
+    bool high = state.high_byte;
+    state.high_byte = !state.high_byte;
+    return static_cast<uint8_t>(high ? value >> 8 : value);
+  }
+
+  uint16_t SetFlipFlopByte(uint16_t old_value, uint8_t byte) {
+    bool high = state.high_byte;
+    state.high_byte = !state.high_byte;
+    return high ? static_cast<uint16_t>((old_value & 0x00FF) | byte << 8)
+                : static_cast<uint16_t>((old_value & 0xFF00) | byte);
+  }
+};
+
+class PageRegisters : public PortDevice {
+ public:
+  DmaState* state = nullptr;
+
+  uint8_t In8(uint16_t port) override {
+    int channel = Channel(port);
+    return channel < 0 ? 0xFF : state->channels[channel].page;
+  }
+  void Out8(uint16_t port, uint8_t value) override {
+    int channel = Channel(port);
+    if (channel >= 0) state->channels[channel].page = value;
+  }
+
+ private:
+  static int Channel(uint16_t port) {
+    for (int i = 0; i < 4; ++i) {
+      if (PagePorts[i] == port) return i;
+    }
+    return -1;
+  }
+};
+
+DmaController controller;
+PageRegisters pages;
+
+void PowerOn(const RunOptions&) { ResetDma(); }
+
+// The device models register with the machine when they are linked in.
+const bool registered = (AddPowerOnHook(PowerOn), true);
+
+}  // namespace
+
+void ResetDma() {
+  (void)registered;
+  controller.state = DmaState{};
+  pages.state = &controller.state;
+  AttachPorts(0x00, 16, controller);
+  for (uint16_t port : PagePorts) AttachPorts(port, 1, pages);
+}
+
+size_t DmaRead(uint8_t channel, uint8_t* out, size_t max) {
+  if (channel > 3) return 0;
+  DmaChannel& c = controller.state.channels[channel];
+  size_t done = 0;
+  while (done < max && !c.masked && (c.mode & ModeTypeBits) == ModeTypeRead) {
+    // One run: up to the terminal count, and within the 64 KB page (the
+    // address counter wraps inside it; the page register does not count).
+    bool down = (c.mode & ModeDecrement) != 0;
+    uint32_t run = uint32_t{c.count} + 1;
+    if (run > max - done) run = static_cast<uint32_t>(max - done);
+    uint32_t to_page_edge = down ? uint32_t{c.address} + 1 : 0x10000u - c.address;
+    if (run > to_page_edge) run = to_page_edge;
+    uint32_t linear = uint32_t{c.page} << 16 | c.address;
+    if (down) {
+      const uint8_t* memory = DmaView(linear - (run - 1), run);
+      for (uint32_t i = 0; i < run; ++i) out[done + i] = memory ? memory[run - 1 - i] : 0xFF;
+      c.address = static_cast<uint16_t>(c.address - run);
+    } else {
+      const uint8_t* memory = DmaView(linear, run);
+      for (uint32_t i = 0; i < run; ++i) out[done + i] = memory ? memory[i] : 0xFF;
+      c.address = static_cast<uint16_t>(c.address + run);
+    }
+    done += run;
+    bool terminal = c.count < run;  // the count passes 0 to FFFFh
+    c.count = static_cast<uint16_t>(c.count - run);
+    if (terminal) {
+      controller.state.status = static_cast<uint8_t>(controller.state.status | 1u << channel);
+      if (c.mode & ModeAutoInit) {
+        c.address = c.base_address;
+        c.count = c.base_count;
+      } else {
+        c.masked = true;
+      }
+    }
+  }
+  return done;
+}
+
+}  // namespace host
