@@ -27,6 +27,10 @@ struct ShownFile {
 
 ShownFile Shown;
 
+// The console's mode value when the showing began, 8x8 flag included; the
+// menu comes back in it.
+uint16_t SavedTextMode;
+
 // The places the showing can fail, as the run-time error report names them.
 constexpr CodeLocation OpenFailed{0x0005, 0x0041};
 constexpr CodeLocation ReadFailed{0x0005, 0x0087};
@@ -55,7 +59,7 @@ void ShowFile(MenuState& menu, FileList& files, AnsiState& ansi) {
   if (menu.FileCount < 1 || menu.SelectedEntry < 1 || menu.SelectedEntry > menu.FileCount) return;
 
   console::Clear();
-  const uint16_t saved_text_mode = console::ModeValue();
+  SavedTextMode = console::ModeValue();
   console::SwitchMode(menu.ScreenMode == Resolution80x50 ? console::ModeColour8x8
                                                          : console::ModeColour);
 
@@ -87,7 +91,7 @@ void ShowFile(MenuState& menu, FileList& files, AnsiState& ansi) {
   // two codes gives its 0 here; the menu loop reads the scan code.
   console::ReadKey();
   console::Clear();
-  console::SwitchMode(saved_text_mode);
+  console::SwitchMode(SavedTextMode);
   DrawStoredScreen(MainScreen);
   RedrawStatusFields(menu);
 }

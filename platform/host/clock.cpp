@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/host/internal.h"
+#include "platform/host/sound_blaster.h"
 
 namespace host {
 namespace {
@@ -68,6 +69,7 @@ void Idle() {
   clock_state.polls_since_clock_read = 0;
   uint64_t now = NowNs();
   TimerAdvance(now);
+  SoundBlasterAdvance(now);
   DeliverInterrupts();
   // A front end that calls back into a wait (a key push that beeps) must not
   // recurse into itself.

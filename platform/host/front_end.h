@@ -26,8 +26,16 @@ class FrontEnd {
   // The program asked the BIOS for a key (INT 16h 00h/01h/10h/11h) and the
   // ring was empty. A scripted front end takes its next steps here.
   virtual void KeyboardPolledEmpty() {}
+  // The program has ended with `exit_code`; Finish follows. A front end that
+  // shows the screen in a terminal may leave the last screen behind, as DOS
+  // leaves it on the display.
+  virtual void ProgramEnded(int /*exit_code*/) {}
   // The program's standard output. Default: written to the Linux stdout.
   virtual void StandardOutput(const char* bytes, size_t count);
+  // The sound card played `count` unsigned 8-bit mono samples (128 is
+  // silence) at `rate_hz`, the next ones in order, as machine time passed.
+  // Default: not heard.
+  virtual void Sound(const uint8_t* /*samples*/, size_t /*count*/, uint32_t /*rate_hz*/) {}
 };
 
 // Shows nothing, types nothing.

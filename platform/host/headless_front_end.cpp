@@ -229,6 +229,7 @@ HeadlessFrontEnd::HeadlessFrontEnd(Script script, std::string out_folder, double
     : script_(std::move(script)), out_folder_(std::move(out_folder)) {
   deadline_ = std::chrono::steady_clock::now() +
               std::chrono::microseconds(static_cast<int64_t>(timeout_s * 1e6));
+  ::unlink((out_folder_ + "/SOUND.RAW").c_str());  // a stale one must not pass for this run's
   std::string path = out_folder_ + "/STDOUT.TXT";
   stdout_fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (stdout_fd_ < 0) error_ = "cannot write " + path + ": " + std::strerror(errno);
@@ -241,6 +242,15 @@ void HeadlessFrontEnd::Finish() {
     ::close(stdout_fd_);
     stdout_fd_ = -1;
   }
+  if (!sound_.empty() && !sound_written_) {
+    sound_written_ = true;
+    std::string path = out_folder_ + "/SOUND.RAW";
+    if (!WriteFileAtomically(path, sound_.data(), sound_.size())) error_ = "cannot write " + path;
+  }
+}
+
+void HeadlessFrontEnd::Sound(const uint8_t* samples, size_t count, uint32_t) {
+  sound_.insert(sound_.end(), samples, samples + count);
 }
 
 void HeadlessFrontEnd::CheckTimeout() {

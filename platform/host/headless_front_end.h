@@ -49,7 +49,9 @@ std::vector<uint8_t> TakeSnapshot();
 
 class HeadlessFrontEnd : public FrontEnd {
  public:
-  // Results go to `out_folder` (which must exist): NAME.SNP, STDOUT.TXT.
+  // Results go to `out_folder` (which must exist): NAME.SNP, STDOUT.TXT,
+  // and SOUND.RAW (the card's samples, unsigned 8-bit mono at the rate the
+  // program set, no header) when the run played any.
   HeadlessFrontEnd(Script script, std::string out_folder, double timeout_s);
   ~HeadlessFrontEnd() override;
 
@@ -59,6 +61,9 @@ class HeadlessFrontEnd : public FrontEnd {
   void Finish() override;
   void KeyboardPolledEmpty() override;
   void StandardOutput(const char* bytes, size_t count) override;
+  // Kept for SOUND.RAW, written by Finish when anything was played.
+  void Sound(const uint8_t* samples, size_t count, uint32_t rate_hz) override;
+  const std::vector<uint8_t>& SoundPlayed() const { return sound_; }
 
   // False once writing a result failed; `Error` says which.
   bool Ok() const { return error_.empty(); }
@@ -78,6 +83,8 @@ class HeadlessFrontEnd : public FrontEnd {
   int stdout_fd_ = -1;
   std::chrono::steady_clock::time_point deadline_;
   std::string error_;
+  std::vector<uint8_t> sound_;  // unsigned 8-bit mono, as the card played it
+  bool sound_written_ = false;
 };
 
 // EXIT.TXT: the exit code in decimal, or "timeout", and a newline.

@@ -28,6 +28,7 @@ int RunProgram(const RunOptions& options) {
     return 255;
   }
   int result = RunInMachine(ProgramBody);
+  CurrentFrontEnd().ProgramEnded(result);
   CurrentFrontEnd().Present(true);
   CurrentFrontEnd().Finish();
   return result;

@@ -129,6 +129,30 @@ void FrameRenderer::PrepareColours(const ScreenImage& screen) {
   }
 }
 
+void FrameRenderer::RenderLines(const ScreenImage& screen, std::string& out) {
+  if (!screen.text || screen.cells == nullptr) return;
+  PrepareColours(screen);
+  const uint32_t black = colours_[0];
+  for (int row = 0; row < screen.rows; ++row) {
+    int end = screen.columns;
+    while (end > 0) {
+      const Cell cell = Resolve(screen, end - 1, row, true);
+      if (cell.foreground != Unknown || cell.background != black) break;
+      --end;
+    }
+    sgr_foreground_ = Unknown;
+    sgr_background_ = Unknown;
+    for (int column = 0; column < end; ++column) {
+      const Cell cell = Resolve(screen, column, row, true);
+      AppendColours(cell.foreground, cell.background, out);
+      out += Cp437Utf8(cell.glyph);
+    }
+    out += "\x1b[0m\r\n";
+  }
+  sgr_foreground_ = Unknown;
+  sgr_background_ = Unknown;
+}
+
 FrameRenderer::Cell FrameRenderer::Resolve(const ScreenImage& screen, int column, int row,
                                            bool blink_visible) const {
   if (!screen.text || screen.cells == nullptr) return Cell{0x20, Unknown, colours_[0], false};

@@ -59,6 +59,12 @@ class FrameRenderer {
   void Render(const ScreenImage& screen, int terminal_columns, int terminal_rows,
               bool blink_visible, std::string& out);
 
+  // Appends the text screen as plain lines for the terminal's main screen:
+  // each row in its colours up to its last cell that is not a black blank,
+  // then the colours reset and a line end. No cursor moves, so the lines
+  // land wherever the shell's cursor is and scroll like any output.
+  void RenderLines(const ScreenImage& screen, std::string& out);
+
   // The first shown row and column of the screen (0-based).
   int ViewportTop() const { return top_; }
   int ViewportLeft() const { return left_; }

@@ -275,7 +275,16 @@ void TerminalFrontEnd::Beep() {
   if (Terminal.entered) WriteAll(Terminal.fd, "\a", 1);
 }
 
-void TerminalFrontEnd::Finish() { RestoreTerminal(); }
+void TerminalFrontEnd::Finish() {
+  if (leave_screen_ && Terminal.entered) {
+    leave_screen_ = false;
+    std::string lines;
+    renderer_.RenderLines(CurrentScreen(), lines);
+    LeaveTerminal();
+    WriteAll(Terminal.fd, lines.data(), lines.size());
+  }
+  RestoreTerminal();
+}
 
 void TerminalFrontEnd::StandardOutput(const char* bytes, size_t count) {
   if (!Terminal.hold_output || Terminal.held_written) {

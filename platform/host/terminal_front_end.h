@@ -35,6 +35,9 @@ class TerminalFrontEnd : public FrontEnd {
   void PollInput() override;
   void Beep() override;
   void Finish() override;
+  // After a normal end (exit code 0) the last screen stays in the terminal's
+  // main screen, where DOS would have left it on the display.
+  void ProgramEnded(int exit_code) override { leave_screen_ = exit_code == 0; }
   void StandardOutput(const char* bytes, size_t count) override;
 
   ColourDepth Depth() const { return renderer_.Depth(); }
@@ -57,6 +60,7 @@ class TerminalFrontEnd : public FrontEnd {
   uint64_t last_present_ms_ = 0;
   uint64_t last_poll_ms_ = 0;
   bool presented_ = false;
+  bool leave_screen_ = false;
   uint64_t frame_bytes_ = 0;
   uint64_t frames_ = 0;
 };

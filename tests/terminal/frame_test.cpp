@@ -250,3 +250,23 @@ TEST(Cp437, IbmGlyphsForControlBytesAndEveryByteMapsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen left behind in the shell after a normal end: plain lines in
+// their colours, trailing black blanks dropped, no cursor moves.
+TEST(FrameRenderer, LinesForTheMainScreen) {
+  Screen screen(3);
+  screen.Text(0, 0, "Hi", 0x1E);  // yellow on blue
+  screen.Put(4, 2, 0xDB, 0x04);    // a red full block
+  FrameRenderer renderer(ColourDepth::Ansi16);
+  std::string out;
+  renderer.RenderLines(screen.image, out);
+  EXPECT_EQ(out,
+            "\x1b[93;44mH" "i\x1b[0m\r\n"
+            "\x1b[0m\r\n"
+            "\x1b[40m    \x1b[41m \x1b[0m\r\n");
+  EXPECT_EQ(out.find("\x1b[H"), std::string::npos);
+}
+
+}  // namespace

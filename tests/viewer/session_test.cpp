@@ -360,10 +360,12 @@ TEST(ShowFile, ArtInTheMannerOfRealFiles) {
       }
       if (kind(s) == "bbs") {
         EXPECT_EQ(s.Row(24).rfind("ack to the main menu", 0), 0u) << s.Row(24);
-        EXPECT_EQ(s.Attr(2, 1), 0x4B) << "bright cyan on blue";
+        EXPECT_EQ(s.Attr(2, 1), 0x1B) << "bright cyan on blue";
         EXPECT_EQ(s.Attr(1, 23), 0x8C) << "bright red, blinking";
       }
-      if (kind(s) == "tall") EXPECT_EQ(s.Row(1).substr(0, 2), rows == 25 ? "36" : "11");
+      if (kind(s) == "tall") {
+        EXPECT_EQ(s.Row(1).substr(0, 2), rows == 25 ? "36" : "11");
+      }
     }
     EXPECT_EQ(kinds, (std::set<std::string>{"bbs", "tall", "wrapped", "logo"})) << group;
   }

@@ -2,6 +2,7 @@
 // report with the DOS error number, on the blank screen of the showing mode.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -30,6 +31,20 @@ uint16_t g_screen_mode;
 uint8_t g_rows_at_failure;
 uint16_t g_menu_mode = console::ModeColour;
 uint16_t g_mode_after;
+bool g_blank_at_failure;
+int16_t g_listed;
+std::string g_remove;  // a Linux file removed between the scan and the showing
+
+// Read as the exit actions run, before the report is written: the showing
+// mode's rows, and whether its screen is still blank.
+void NoteScreenAtExit() {
+  g_rows_at_failure = console::Rows();
+  const uint8_t* page = host::At(pc::FarPtr{0xB800, 0});
+  g_blank_at_failure = true;
+  for (int cell = 0; cell < g_rows_at_failure * 80; ++cell) {
+    if (page[cell * 2] != ' ' || page[cell * 2 + 1] != 0x07) g_blank_at_failure = false;
+  }
+}
 
 void ShowOneEntry() {
   console::Start();
@@ -38,10 +53,21 @@ void ShowOneEntry() {
   Menu.FileCount = 1;
   Menu.ScreenMode = g_screen_mode;
   Files.names[1].Assign(g_name, NameWidth);
-  // Read as the exit actions run, before the report is written.
-  pc::AddExitAction([] { g_rows_at_failure = console::Rows(); });
+  pc::AddExitAction(NoteScreenAtExit);
   ShowFile(Menu, Files, Ansi);
   g_mode_after = console::ModeValue();
+}
+
+// The folder is scanned as the menu does it, then the listed file goes
+// away before Enter opens it.
+void ScanRemoveAndShow() {
+  console::Start();
+  SetStartValues(Menu);
+  ScanFiles(Menu, Files);
+  g_listed = Menu.FileCount;
+  unlink(g_remove.c_str());
+  pc::AddExitAction(NoteScreenAtExit);
+  ShowFile(Menu, Files, Ansi);
 }
 
 struct Failure {
@@ -49,7 +75,7 @@ struct Failure {
   std::string output;
 };
 
-Failure Show(const char* padded_name, uint16_t screen_mode) {
+Failure Show(const char* padded_name, uint16_t screen_mode, void (*body)() = ShowOneEntry) {
   const std::string folder = std::string(VIEWER_SCRATCH) + "/show_file";
   std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "/SUBDIR.ANS' && printf 'ART' > '" +
                folder + "/ART.ANS'").c_str());
@@ -65,8 +91,10 @@ Failure Show(const char* padded_name, uint16_t screen_mode) {
   g_screen_mode = screen_mode;
   g_rows_at_failure = 0;
   g_mode_after = 0;
+  g_blank_at_failure = false;
+  g_remove = folder + "/ART.ANS";
   host::PushKey(0x011B);  // Esc, waiting already: one byte is shown
-  const int exit = host::RunInMachine(ShowOneEntry);
+  const int exit = host::RunInMachine(body);
   return Failure{exit, front_end.output};
 }
 
@@ -81,6 +109,17 @@ TEST(ShowFile, FailureStandsOnTheScreenOfTheShowingMode) {
   const Failure f = Show("NOFILE.ANS  ", Resolution80x50);
   EXPECT_EQ(f.exit, 2);
   EXPECT_EQ(g_rows_at_failure, 50);
+  EXPECT_TRUE(g_blank_at_failure);
+}
+
+// Listed by the scan, gone when it is opened: "file not found".
+TEST(ShowFile, FileRemovedAfterTheScanGivesRunTimeError2) {
+  const Failure f = Show("", Resolution80x25, ScanRemoveAndShow);
+  EXPECT_EQ(g_listed, 1) << "the plain directory SUBDIR.ANS is not listed";
+  EXPECT_EQ(f.exit, 2);
+  EXPECT_EQ(f.output, "Runtime error 002 at 0005:0041.\r\n");
+  EXPECT_EQ(g_rows_at_failure, 25);
+  EXPECT_TRUE(g_blank_at_failure);
 }
 
 // A directory listed like a file (hidden or read-only ones are): DOS refuses

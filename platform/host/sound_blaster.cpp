@@ -1,0 +1,324 @@
+// The Sound Blaster 16's DSP (ports 220h-22Fh, IRQ 7, 8-bit DMA on channel
+// 1) and the few mixer registers that tell its resources. Samples play as
+// machine time passes: each one is taken from DMA when it falls due and
+// handed to the front end; the end of every block raises IRQ 7.
+#include "platform/host/sound_blaster.h"
+
+#include "platform/host/dma.h"
+#include "platform/host/internal.h"
+
+namespace host {
+namespace {
+
+constexpr uint16_t MixerIndex = SoundBlasterBase + 0x4;
+constexpr uint16_t MixerData = SoundBlasterBase + 0x5;
+constexpr uint16_t Reset = SoundBlasterBase + 0x6;
+constexpr uint16_t ReadData = SoundBlasterBase + 0xA;
+constexpr uint16_t WriteData = SoundBlasterBase + 0xC;   // read: write status
+constexpr uint16_t ReadStatus = SoundBlasterBase + 0xE;  // read: also acknowledges IRQ
+constexpr uint16_t Ack16Bit = SoundBlasterBase + 0xF;
+
+constexpr uint8_t DataAvailable = 0x80;  // 22Eh bit 7
+constexpr uint8_t ResetAnswer = 0xAA;
+constexpr uint8_t VersionMajor = 4;      // DSP 4.05, as an SB16 answers
+constexpr uint8_t VersionMinor = 5;
+constexpr uint8_t Silence = 128;
+
+enum class DspState : uint8_t { Normal, ResetHeld };
+enum class Output : uint8_t { Stopped, SingleCycle, AutoInit };
+
+// Argument bytes each command takes after its command byte.
+constexpr uint8_t ArgumentCount(uint8_t command) {
+  if (command >= 0xB0 && command <= 0xCF) return 3;  // SB16 generic DMA
+  switch (command) {
+    case 0x10: case 0x40: case 0xE0: case 0xE4:
+      return 1;
+    case 0x14: case 0x24: case 0x41: case 0x42: case 0x48: case 0x80:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+struct DspRecord {
+  DspState state = DspState::Normal;
+  // The command being collected.
+  uint8_t command = 0;
+  uint8_t arguments_needed = 0;
+  uint8_t arguments_have = 0;
+  uint8_t arguments[3] = {};
+  bool collecting = false;
+  // Bytes for the program at 22Ah.
+  uint8_t answer[16] = {};
+  uint8_t answer_head = 0;
+  uint8_t answer_count = 0;
+  uint8_t last_answer = 0xFF;
+  uint8_t test_register = 0;
+  uint8_t mixer_index = 0;
+  // Output.
+  uint8_t time_constant = 0;
+  // Sample k of the run falls due at run_start_ns + k * period_num / period_den.
+  uint64_t period_num = 256'000;  // time constant 0: 256 us
+  uint64_t period_den = 1;
+  uint32_t rate_hz = 3906;
+  uint16_t block_length = 0x07FF;  // samples - 1, from 48h
+  Output output = Output::Stopped;
+  bool paused = false;
+  bool exit_auto_init = false;
+  bool speaker = false;
+  uint32_t block_left = 0;     // samples left in this block
+  uint64_t run_start_ns = 0;   // where the current run of samples began
+  uint64_t run_samples = 0;    // samples played since then
+  bool irq_line = false;       // 8-bit interrupt asserted, until 22Eh is read
+  bool advancing = false;
+};
+
+DspRecord dsp;
+
+void Answer(uint8_t value) {
+  if (dsp.answer_count == sizeof dsp.answer) return;
+  dsp.answer[(dsp.answer_head + dsp.answer_count) % sizeof dsp.answer] = value;
+  ++dsp.answer_count;
+}
+
+// The line stays up until the program reads 22Eh: a request that is not
+// acknowledged gives no second edge.
+void RaiseDspIrq() {
+  if (dsp.irq_line) return;
+  dsp.irq_line = true;
+  RaiseIrq(SoundBlasterIrq);
+}
+
+void SetTimeConstant(uint8_t value) {
+  dsp.time_constant = value;
+  dsp.period_num = uint64_t{256u - value} * 1000;  // 1000000 / (256 - tc) Hz
+  dsp.period_den = 1;
+  dsp.rate_hz = static_cast<uint32_t>(1'000'000u / (256u - value));
+}
+
+void SetRate(uint32_t rate_hz) {
+  if (rate_hz < 1) rate_hz = 1;
+  dsp.period_num = 1'000'000'000ull;
+  dsp.period_den = rate_hz;
+  dsp.rate_hz = rate_hz;
+}
+
+// A new run of samples starts now: after a start, a continue, or a stall.
+void RestartRun() {
+  dsp.run_start_ns = NowNs();
+  dsp.run_samples = 0;
+}
+
+void StartOutput(Output kind, uint16_t length_minus_1) {
+  dsp.output = kind;
+  dsp.paused = false;
+  dsp.exit_auto_init = false;
+  dsp.block_left = uint32_t{length_minus_1} + 1;
+  RestartRun();
+}
+
+void PowerOnDsp() {
+  uint8_t mixer_index = dsp.mixer_index;
+  dsp = DspRecord{};
+  dsp.mixer_index = mixer_index;
+}
+
+void Execute() {
+  const uint8_t* a = dsp.arguments;
+  switch (dsp.command) {
+    case 0x14:  // 8-bit single-cycle DMA output, length - 1
+      StartOutput(Output::SingleCycle, static_cast<uint16_t>(a[0] | a[1] << 8));
+      return;
+    case 0x1C:  // 8-bit auto-initialise DMA output, length from 48h
+      StartOutput(Output::AutoInit, dsp.block_length);
+      return;
+    case 0x40:
+      SetTimeConstant(a[0]);
+      return;
+    case 0x41:  // SB16 output rate, high byte first
+    case 0x42:
+      SetRate(uint32_t{a[0]} << 8 | a[1]);
+      return;
+    case 0x48:  // block length - 1 for auto-initialise
+      dsp.block_length = static_cast<uint16_t>(a[0] | a[1] << 8);
+      return;
+    case 0xD0:  // halt DMA
+      dsp.paused = true;
+      return;
+    case 0xD4:  // continue DMA
+      if (dsp.paused) {
+        dsp.paused = false;
+        RestartRun();
+      }
+      return;
+    case 0xD1:
+      dsp.speaker = true;
+      return;
+    case 0xD3:
+      dsp.speaker = false;
+      return;
+    case 0xD8:
+      Answer(dsp.speaker ? 0xFF : 0x00);
+      return;
+    case 0xDA:  // leave auto-initialise at the end of this block
+      if (dsp.output == Output::AutoInit) dsp.exit_auto_init = true;
+      return;
+    case 0xE0:  // identification: the argument inverted
+      Answer(static_cast<uint8_t>(~a[0]));
+      return;
+    case 0xE1:
+      Answer(VersionMajor);
+      Answer(VersionMinor);
+      return;
+    case 0xE4:
+      dsp.test_register = a[0];
+      return;
+    case 0xE8:
+      Answer(dsp.test_register);
+      return;
+    case 0xF2:  // raise the 8-bit interrupt once
+      RaiseDspIrq();
+      return;
+    default:  // direct output, ADPCM, 16-bit and other commands: no effect
+      return;
+  }
+}
+
+void WriteCommandByte(uint8_t value) {
+  if (dsp.state != DspState::Normal) return;
+  if (!dsp.collecting) {
+    dsp.command = value;
+    dsp.arguments_needed = ArgumentCount(value);
+    dsp.arguments_have = 0;
+    dsp.collecting = dsp.arguments_needed > 0;
+    if (!dsp.collecting) Execute();
+    return;
+  }
+  dsp.arguments[dsp.arguments_have++] = value;
+  if (dsp.arguments_have == dsp.arguments_needed) {
+    dsp.collecting = false;
+    Execute();
+  }
+}
+
+uint8_t MixerRead() {
+  switch (dsp.mixer_index) {
+    case 0x80: return 0x04;  // interrupt setup: IRQ 7
+    case 0x81: return 0x22;  // DMA setup: 8-bit channel 1, 16-bit channel 5
+    case 0x82: return dsp.irq_line ? 0x01 : 0x00;  // interrupt status
+    default: return 0x00;
+  }
+}
+
+class SoundBlaster : public PortDevice {
+ public:
+  uint8_t In8(uint16_t port) override {
+    switch (port) {
+      case MixerIndex:
+        return dsp.mixer_index;
+      case MixerData:
+        return MixerRead();
+      case ReadData:
+        if (dsp.answer_count > 0) {
+          dsp.last_answer = dsp.answer[dsp.answer_head];
+          dsp.answer_head = static_cast<uint8_t>((dsp.answer_head + 1) % sizeof dsp.answer);
+          --dsp.answer_count;
+        }
+        return dsp.last_answer;  // an empty queue repeats the last byte
+      case WriteData:
+        return 0x7F;  // bit 7 clear: ready for a command byte
+      case ReadStatus:
+        dsp.irq_line = false;  // acknowledges the 8-bit interrupt
+        return static_cast<uint8_t>(0x7F | (dsp.answer_count > 0 ? DataAvailable : 0));
+      case Ack16Bit:
+        return 0xFF;
+      default:
+        return 0xFF;  // FM and CD ports: nothing here
+    }
+  }
+
+  void Out8(uint16_t port, uint8_t value) override {
+    switch (port) {
+      case MixerIndex:
+        dsp.mixer_index = value;
+        return;
+      case Reset:
+        if (value & 1) {
+          PowerOnDsp();
+          dsp.state = DspState::ResetHeld;
+        } else if (dsp.state == DspState::ResetHeld) {
+          dsp.state = DspState::Normal;
+          Answer(ResetAnswer);
+        }
+        return;
+      case WriteData:
+        WriteCommandByte(value);
+        return;
+      default:
+        return;
+    }
+  }
+};
+
+SoundBlaster card;
+
+void PowerOn(const RunOptions&) { ResetSoundBlaster(); }
+
+const bool registered = (AddPowerOnHook(PowerOn), true);
+
+constexpr uint32_t BatchSamples = 512;
+
+}  // namespace
+
+void ResetSoundBlaster() {
+  (void)registered;
+  dsp = DspRecord{};
+  AttachPorts(SoundBlasterBase, 16, card);
+}
+
+void SoundBlasterAdvance(uint64_t now_ns) {
+  // The front end and an interrupt handler run inside; a wait in a handler
+  // must not start a second advance.
+  if (dsp.advancing) return;
+  dsp.advancing = true;
+  uint8_t batch[BatchSamples];
+  while (dsp.output != Output::Stopped && !dsp.paused && dsp.state == DspState::Normal) {
+    if (now_ns < dsp.run_start_ns) break;
+    uint64_t due = (now_ns - dsp.run_start_ns) * dsp.period_den / dsp.period_num;
+    if (due <= dsp.run_samples) break;
+    uint64_t wanted = due - dsp.run_samples;
+    if (wanted > dsp.block_left) wanted = dsp.block_left;
+    if (wanted > BatchSamples) wanted = BatchSamples;
+    size_t got = DmaRead(SoundBlasterDma, batch, static_cast<size_t>(wanted));
+    if (got == 0) {
+      // DMA stopped giving bytes: the DSP waits, and plays on from the
+      // time the channel serves it again.
+      RestartRun();
+      break;
+    }
+    if (!dsp.speaker) {
+      for (size_t i = 0; i < got; ++i) batch[i] = Silence;
+    }
+    dsp.run_samples += got;
+    dsp.block_left -= static_cast<uint32_t>(got);
+    uint32_t rate_hz = dsp.rate_hz;
+    bool block_end = dsp.block_left == 0;
+    if (block_end) {
+      if (dsp.output == Output::AutoInit && !dsp.exit_auto_init) {
+        dsp.block_left = uint32_t{dsp.block_length} + 1;
+      } else {
+        dsp.output = Output::Stopped;
+      }
+    }
+    CurrentFrontEnd().Sound(batch, got, rate_hz);
+    // Last: the handler may program the next block.
+    if (block_end) RaiseDspIrq();
+    if (got < wanted) {
+      RestartRun();
+      break;
+    }
+  }
+  dsp.advancing = false;
+}
+
+}  // namespace host
