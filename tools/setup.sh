@@ -5,7 +5,7 @@ packages=(
   cmake g++ g++-multilib binutils make pkgconf
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxmp-dev libsdl2-dev libvterm-dev
+  libxmp-dev libsdl2-dev libvterm-dev zlib1g-dev
   dosbox tmux sox console-data xvfb valgrind
   python3
 )

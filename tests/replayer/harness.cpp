@@ -50,7 +50,7 @@ Run RunOurs(const std::vector<uint8_t>& module, int ticks) {
   return run;
 }
 
-Run RunLibxmp(const std::vector<uint8_t>& module, int ticks) {
+Run RunLibxmp(const std::vector<uint8_t>& module, int ticks, int passes) {
   Run run;
   xmp_context ctx = xmp_create_context();
   if (xmp_load_module_from_memory(ctx, module.data(), static_cast<long>(module.size())) != 0) {
@@ -66,7 +66,7 @@ Run RunLibxmp(const std::vector<uint8_t>& module, int ticks) {
     if (xmp_play_frame(ctx) != 0) break;
     xmp_frame_info info;
     xmp_get_frame_info(ctx, &info);
-    if (info.loop_count > 0) break;
+    if (info.loop_count >= passes) break;
     TickState t{info.pos, info.row, info.frame, info.speed, info.bpm, {}};
     for (int c = 0; c < 4; ++c) {
       const xmp_channel_info& ci = info.channel_info[c];

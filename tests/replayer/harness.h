@@ -32,7 +32,9 @@ struct Run {
 };
 
 Run RunOurs(const std::vector<uint8_t>& module, int ticks);
-Run RunLibxmp(const std::vector<uint8_t>& module, int ticks);
+// libxmp ends the run where the song would start its pass number
+// `passes` + 1 (it notices the song coming back to a place it has played).
+Run RunLibxmp(const std::vector<uint8_t>& module, int ticks, int passes = 1);
 
 // What differs between our tick and libxmp's: the song's place (position,
 // row, tick, speed, tempo), and for each channel c bit c of

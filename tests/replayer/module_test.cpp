@@ -239,6 +239,31 @@ TEST(Replayer, OffsetPastAnEmptyInstrumentPlaysNothing) {
   EXPECT_EQ(p.mixer.voices[1].block, m.samples[0].start);
 }
 
+// EFx turns the loop's bytes over in the sample itself, one byte each time
+// the running sum of the speed's table value passes 128 (EF8: 16 a tick, so
+// every 8th tick), going round the loop; the bytes outside it stay.
+TEST(Replayer, LoopInversionTurnsLoopBytesOverInPlace) {
+  ModuleBuilder b;
+  TestSample looped = OneShot(64, 64);
+  looped.repeat = 32;
+  looped.repeat_length = 4;
+  b.AddSample(looped);
+  b.Set(0, 0, 0, {Note(2, 0), 1, 0xE, 0xF8});
+  const std::vector<uint8_t> bytes = b.Build();
+  static intro::Module m;
+  static intro::ReplayerState p;
+  ASSERT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m));
+  const uint8_t* sample = host::Memory() + m.samples[0].start;
+  const std::vector<uint8_t> before(sample, sample + 64);
+  intro::InitReplayer(p, m, 22000);
+  // 48 ticks: six turns, at loop bytes 1, 2, 3, 0, 1, 2.
+  for (int i = 0; i < 48; ++i) intro::ReplayerTick(p);
+  for (int i = 0; i < 64; ++i) {
+    const bool turned = i == 32 || i == 35;
+    EXPECT_EQ(sample[i], turned ? static_cast<uint8_t>(~before[i]) : before[i]) << "byte " << i;
+  }
+}
+
 // E6x and EEx on one row: the jump back wins over the repeat, and the
 // repeat pass runs the row's E6x once more, where the loop's first row would
 // have been read. That pass uses up the count, the next pass starts it

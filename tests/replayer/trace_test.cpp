@@ -34,6 +34,7 @@ struct Case {
   std::function<std::vector<uint8_t>()> build;
   int ticks;
   std::vector<Exclusion> exclusions;
+  int passes = 1;  // times through the whole song on libxmp's side
 };
 
 bool Excluded(const Case& c, const TickState& t, int channel, Field field) {
@@ -334,6 +335,26 @@ std::vector<uint8_t> Misc() {
   return b.Build();
 }
 
+// Commands that change nothing in a mono mix: 8xx (panning), E0x (the
+// Amiga's filter), E8x; and EFx, which turns over loop bytes in the sample
+// itself (checked byte by byte in module_test.cpp) but leaves period, volume
+// and the song alone.
+std::vector<uint8_t> Inert() {
+  B b;
+  const uint8_t tone = static_cast<uint8_t>(b.AddSample(NoiseLoop(2048, 48, 909)));
+  b.Set(0, 0, 0, {Note(2, 0), tone, 0x8, 0x80});
+  b.Set(0, 1, 0, {0, 0, 0x8, 0xFF});
+  b.Set(0, 2, 0, {Note(2, 4), tone, 0xE, 0x01});
+  b.Set(0, 3, 0, {0, 0, 0xE, 0x00});
+  b.Set(0, 4, 0, {Note(2, 7), tone, 0xE, 0x85});
+  b.Set(0, 0, 1, {Note(2, 9), tone, 0x4, 0x46});
+  b.Set(0, 1, 1, {0, 0, 0x8, 0x40});             // after a vibrato: the plain period
+  b.Set(0, 2, 1, {Note(2, 9), tone, 0xE, 0xF8});
+  b.Set(0, 3, 1, {0, 0, 0, 0});
+  AddBeat(b, 1);
+  return b.Build();
+}
+
 // F00 stops the song: both traces end with the row before it.
 std::vector<uint8_t> Stop() {
   B b;
@@ -343,6 +364,20 @@ std::vector<uint8_t> Stop() {
   AddBeat(b, 1);
   return b.Build();
 }
+
+// The intro's own module, as tools/modgen builds it for the release.
+std::vector<uint8_t> ReleaseModule() {
+  std::vector<uint8_t> bytes;
+  if (FILE* f = std::fopen(INTRO_MODULE_FILE, "rb")) {
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// The release module's song takes 9528 ticks (about 190 s); it is played
+// twice, so the way back to position 0 is compared too.
+constexpr int ReleaseSongTicks = 9528;
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
@@ -365,8 +400,13 @@ const std::vector<Case>& Cases() {
       {"stop", Stop, 6 * 20, {{"F00", 0, 3, 63, -1, Length}}},
       {"delays", Delays, 6 * 20, {{"Pattern delay", 0, 1, 1, 0, Volume}}},
       {"misc", Misc, 6 * 30, {}},
+      {"inert", Inert, 6 * 12, {}},
       {"swaps", Swaps, 6 * 10, {{"Instrument swaps", 0, 2, 9, 1, Sample | Volume},
                                   {"Instrument swaps", 0, 4, 9, 0, Sample | Volume}}},
+      {"release module", ReleaseModule, 2 * ReleaseSongTicks + 100,
+       {{"Slides keep the table's offset", 14, 63, 63, 0, Period},
+        {"Slides keep the table's offset", 15, 63, 63, 0, Period}},
+       2},
   };
   return cases;
 }
@@ -377,7 +417,7 @@ TEST_P(TraceTest, TicksMatchLibxmp) {
   const Case& c = GetParam();
   const std::vector<uint8_t> module = c.build();
   const replayer_test::Run ours = RunOurs(module, c.ticks);
-  const replayer_test::Run theirs = RunLibxmp(module, c.ticks);
+  const replayer_test::Run theirs = RunLibxmp(module, c.ticks, c.passes);
   ASSERT_TRUE(ours.loaded);
   ASSERT_TRUE(theirs.loaded);
   std::string text;
@@ -392,7 +432,7 @@ TEST_P(TraceTest, LoudnessFollowsLibxmp) {
     if (e.fields & Flow) GTEST_SKIP() << "the songs take different courses: " << e.difference;
   }
   const replayer_test::Run ours = RunOurs(module, c.ticks);
-  const replayer_test::Run theirs = RunLibxmp(module, c.ticks);
+  const replayer_test::Run theirs = RunLibxmp(module, c.ticks, c.passes);
   if (const char* dir = std::getenv("REPLAYER_DUMP")) {
     FILE* f = std::fopen((std::string(dir) + "/" + c.name + ".mod").c_str(), "wb");
     if (f) { std::fwrite(module.data(), 1, module.size(), f); std::fclose(f); }
@@ -400,6 +440,32 @@ TEST_P(TraceTest, LoudnessFollowsLibxmp) {
   const double correlation = EnvelopeCorrelation(ours.audio, theirs.audio);
   std::printf("%s: envelope correlation %.4f\n", c.name, correlation);
   EXPECT_GE(correlation, 0.98);
+}
+
+// One pass of the release song: both players go through the 25 positions in
+// order, and where libxmp sees the song come round, ours is back at the
+// start of position 0 (ours plays on; libxmp's trace ends there).
+TEST(ReleaseModule, SongComesRoundAtTheSameTickInBoth) {
+  const std::vector<uint8_t> module = ReleaseModule();
+  const replayer_test::Run theirs = RunLibxmp(module, 4 * ReleaseSongTicks);
+  ASSERT_TRUE(theirs.loaded);
+  const replayer_test::Run ours = RunOurs(module, static_cast<int>(theirs.ticks.size()) + 1);
+  ASSERT_TRUE(ours.loaded);
+  ASSERT_EQ(ours.ticks.size(), theirs.ticks.size() + 1);
+  std::vector<int> positions;
+  for (size_t i = 0; i < theirs.ticks.size(); ++i) {
+    if (positions.empty() || positions.back() != ours.ticks[i].position) {
+      positions.push_back(ours.ticks[i].position);
+    }
+  }
+  std::vector<int> in_order(25);
+  for (int i = 0; i < 25; ++i) in_order[i] = i;
+  EXPECT_EQ(positions, in_order);
+  const TickState& next = ours.ticks.back();
+  EXPECT_EQ(next.position, 0);
+  EXPECT_EQ(next.row, 0);
+  EXPECT_EQ(next.tick, 0);
+  EXPECT_EQ(theirs.ticks.size(), static_cast<size_t>(ReleaseSongTicks));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, TraceTest, testing::ValuesIn(Cases()),

@@ -39,7 +39,10 @@ constexpr uint16_t RingBytes = 2048;
 constexpr uint16_t HalfBytes = 1024;
 constexpr uint8_t TimeConstant = 211;  // 1000000 / (256 - 211): about 22222 Hz
 constexpr uint16_t HalvesToPlay = 16;
-constexpr uint32_t PollLimit = 4'000'000;
+// Without a new half for about two seconds (BIOS ticks, 18.2 a second) the
+// card is taken to have stopped. The tick is read every so many polls only.
+constexpr uint16_t StallTicks = 36;
+constexpr uint16_t PollsPerTickCheck = 1024;
 constexpr uint32_t IrqWaitPolls = 65536;
 
 constexpr uint8_t CandidateIrqs[4] = {2, 3, 5, 7};
@@ -144,7 +147,7 @@ constexpr uint8_t VectorOf(uint8_t irq) { return static_cast<uint8_t>(0x08 + irq
 template <uint8_t Irq>
 void DetectionHandler() {
   Player.irq_seen = Irq;
-  ++Player.f2_interrupts;
+  Player.f2_interrupts = static_cast<uint16_t>(Player.f2_interrupts + 1);
   pc::In8(CardPort(DspReadStatus));  // acknowledge the card
 }
 
@@ -153,7 +156,7 @@ constexpr pc::HandlerFunction DetectionHandlers[4] = {
 
 void BlockHandler() {
   pc::In8(CardPort(DspReadStatus));  // acknowledge: the next block's IRQ can come
-  ++Player.block_interrupts;
+  Player.block_interrupts = static_cast<uint16_t>(Player.block_interrupts + 1);
 }
 
 bool DetectIrq() {
@@ -257,17 +260,22 @@ void Play() {
   WriteDsp(0x1C);  // auto-initialise 8-bit output
 
   uint8_t last_half = 0;
-  uint32_t polls = 0;
+  uint16_t polls = 0;
+  uint16_t change_tick = pc::Peek16(pc::bios::TickCount);
   while (Player.halves_done < HalvesToPlay) {
-    if (++polls == PollLimit) {
-      Player.stalled = true;
-      break;
+    if (++polls == PollsPerTickCheck) {
+      polls = 0;
+      if (static_cast<uint16_t>(pc::Peek16(pc::bios::TickCount) - change_tick) > StallTicks) {
+        Player.stalled = true;
+        break;
+      }
     }
     uint8_t half = PlayingHalf();
     if (half == last_half) continue;
     FillHalf(Player.ring + (last_half ? HalfBytes : 0));  // the half just played
     last_half = half;
     ++Player.halves_done;
+    change_tick = pc::Peek16(pc::bios::TickCount);
   }
 
   WriteDsp(0xD0);  // halt

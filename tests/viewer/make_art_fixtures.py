@@ -73,7 +73,8 @@ def logo(rng):
 def bbs_menu(rng):
     """A BBS menu screen: home and clear, saved and restored cursor (whose
     final letters the viewer does not know), absolute positions, erase to
-    the line end, a blinking prompt, LF-only line ends in one block."""
+    the line end, a blinking prompt, LF-only line ends in one block, a tune
+    in ANSI music."""
     out = bytearray(ESC + b"?7h" + ESC + b"H" + ESC + b"2J" + ESC + b"s")
     out += sgr(0, 1, 36, 44) + b" KOLVA BBS " + ESC + b"K" + sgr(0) + b"\r\n"
     for i, (key, text) in enumerate([(b"M", b"Message bases"), (b"F", b"File areas"),
@@ -90,6 +91,9 @@ def bbs_menu(rng):
     out += ESC + b"23;1H" + sgr(0, 1, 5, 31) + b"Command" + sgr(0, 37) + b" > " + ESC + b"K"
     out += ESC + b"u" + ESC + b"1A" + ESC + b"79C" + b"*" + ESC + b"3D" + ESC + b"1K"
     out += ESC + b"24;1H" + ESC + b"s" + b"Back to the main menu" + ESC + b"u"
+    # ANSI music as BBS screens carried it: collected up to its D, then the
+    # closing 14 is drawn.
+    out += ESC + b"MFT225O3L8GL8GL8GL2E-P8L8FL8FL8FL2D\x0e"
     out += sgr(0)
     return bytes(out)
 

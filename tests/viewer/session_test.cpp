@@ -148,6 +148,26 @@ TEST(Menu, NewSearchSelectsTheFirstEntry) {
   EXPECT_EQ(Names(session.Snap("RESCAN")), Names(session.Snap("START")));
 }
 
+TEST(Menu, MaskMatchingTwoFilesBlanksTheRowsBelow) {
+  const Session session = RunFixture("list7", "mask");
+  EXPECT_EQ(session.exit, "0");
+  const Snapshot& two = session.Snap("TWO");
+  EXPECT_EQ(two.Text(39, 23, 6), "G*.ANS");
+  EXPECT_EQ(NameAt(two, 17), "GLASSEYE.ANS");
+  EXPECT_EQ(NameAt(two, 18), "GREETS.ANS");
+  EXPECT_EQ(HighlightRow(two), 17);
+  for (int row = 19; row <= kLastRow; ++row) {
+    EXPECT_EQ(two.Text(6, row, 12), std::string(12, ' ')) << row;
+    EXPECT_EQ(two.Text(25, row, 15), std::string(15, ' ')) << row;
+    EXPECT_EQ(two.Text(48, row, 28), std::string(28, ' ')) << row;
+  }
+  EXPECT_EQ(HighlightRow(session.Snap("TWODOWN")), 18) << "two entries: Down stops at row 18";
+  const Snapshot& all = session.Snap("ALL");
+  EXPECT_EQ(all.Text(39, 23, 5), "*.ANS");
+  EXPECT_EQ(Names(all), Names(session.Snap("START")));
+  EXPECT_EQ(HighlightRow(all), 17);
+}
+
 void MakeFiles(const std::string& folder, int count) {
   for (int i = 0; i < count; ++i) {
     char name[32];
@@ -359,7 +379,7 @@ TEST(ShowFile, ArtInTheMannerOfRealFiles) {
         }
       }
       if (kind(s) == "bbs") {
-        EXPECT_EQ(s.Row(24).rfind("ack to the main menu", 0), 0u) << s.Row(24);
+        EXPECT_EQ(s.Row(24).rfind("ack to the main menu\x0e", 0), 0u) << s.Row(24);
         EXPECT_EQ(s.Attr(2, 1), 0x1B) << "bright cyan on blue";
         EXPECT_EQ(s.Attr(1, 23), 0x8C) << "bright red, blinking";
       }

@@ -88,20 +88,115 @@ const uint8_t Shades[4] = {Light, Medium, Dark, Full};
 
 uint8_t Attr(int fg, int bg) { return static_cast<uint8_t>((bg & 7) << 4 | (fg & 15)); }
 
-// Rows top..bottom blend through the colours: each step from one colour to
-// the next passes through the three shade characters.
+// Rows top..bottom blend through the colours: each row is one band, and
+// each step from one colour to the next passes through the three shade
+// characters, so the sky goes down in clean horizontal bands.
 void Gradient(Canvas& c, int top, int bottom, const std::vector<int>& colours) {
-  const int steps = static_cast<int>(colours.size() - 1) * 4;
+  const int spans = static_cast<int>(colours.size()) - 1;
   for (int row = top; row <= bottom; ++row) {
-    const int at = steps * (row - top) / std::max(1, bottom - top + 1);
-    const int from = colours[at / 4];
-    const int to = colours[std::min<size_t>(at / 4 + 1, colours.size() - 1)];
-    const int shade = at % 4;
+    // Eighths of the way through the colour list.
+    const int at = spans <= 0 ? 0 : spans * 8 * (row - top) / std::max(1, bottom - top);
+    const int step = std::min(at / 8, std::max(0, spans - 1));
+    const int from = colours[step];
+    const int to = colours[std::min<size_t>(step + 1, colours.size() - 1)];
+    const int part = at - step * 8;  // 0..8
+    uint8_t ch;
+    int fg, bg;
+    if (part <= 0 || from == to) {
+      ch = from > 7 ? Full : ' ';
+      fg = from; bg = from & 7;
+    } else if (part >= 8) {
+      ch = to > 7 ? Full : ' ';
+      fg = to; bg = to & 7;
+    } else if (from <= 7) {
+      // The new colour over the old background, thickening.
+      ch = Shades[std::min(2, (part - 1) * 3 / 7)];
+      fg = to; bg = from;
+    } else if (to <= 7) {
+      // A bright colour can only be the foreground: thin it out.
+      ch = Shades[2 - std::min(2, (part - 1) * 3 / 7)];
+      fg = from; bg = to;
+    } else {
+      ch = Shades[std::min(2, (part - 1) * 3 / 7)];
+      fg = to; bg = from & 7;
+    }
+    for (int col = 1; col <= Width; ++col) c.Put(col, row, ch, Attr(fg, bg));
+  }
+}
+
+// ------------------------------------------------ Half-block pixels
+// Each text cell shows two square pixels, one above the other; a pixel row
+// p (from 0) is the upper half of text row p / 2 + 1 when p is even.
+int TopColour(const Cell& cell) {
+  const int fg = cell.attr & 15, bg = cell.attr >> 4 & 7;
+  switch (cell.ch) {
+    case Full: case Dark: case Upper: return fg;
+    case Medium: return (fg & 7) == bg ? fg : (fg > 7 ? fg & 7 : bg);
+    default: return bg;
+  }
+}
+
+int BottomColour(const Cell& cell) {
+  const int fg = cell.attr & 15, bg = cell.attr >> 4 & 7;
+  switch (cell.ch) {
+    case Full: case Dark: case Lower: return fg;
+    case Medium: return (fg & 7) == bg ? fg : (fg > 7 ? fg & 7 : bg);
+    default: return bg;
+  }
+}
+
+int GetPixel(Canvas& c, int col, int p) {
+  if (!c.In(col, p / 2 + 1)) return 0;
+  const Cell& cell = c.At(col, p / 2 + 1);
+  return p % 2 == 0 ? TopColour(cell) : BottomColour(cell);
+}
+
+Cell PixelCell(int top, int bottom, uint8_t keep_blink) {
+  if (top == bottom) return top > 7 ? Cell{Full, static_cast<uint8_t>(Attr(top, 0) | keep_blink)}
+                                    : Cell{' ', Attr(7, top)};
+  if (bottom <= 7) return Cell{Upper, static_cast<uint8_t>(Attr(top, bottom) | keep_blink)};
+  if (top <= 7) return Cell{Lower, static_cast<uint8_t>(Attr(bottom, top) | keep_blink)};
+  return Cell{Upper, static_cast<uint8_t>(Attr(top, bottom & 7) | keep_blink)};
+}
+
+void SetPixel(Canvas& c, int col, int p, int colour) {
+  if (p < 0 || !c.In(col, p / 2 + 1)) return;
+  Cell& cell = c.At(col, p / 2 + 1);
+  int top = TopColour(cell), bottom = BottomColour(cell);
+  (p % 2 == 0 ? top : bottom) = colour;
+  cell = PixelCell(top, bottom, 0);
+}
+
+// Pixel art: one line a pixel row, hex digits are colours, anything else
+// leaves the picture underneath.
+void Bitmap(Canvas& c, int col, int p, const std::vector<std::string>& lines) {
+  for (size_t y = 0; y < lines.size(); ++y) {
+    for (size_t x = 0; x < lines[y].size(); ++x) {
+      const char ch = lines[y][x];
+      int colour = -1;
+      if (ch >= '0' && ch <= '9') colour = ch - '0';
+      else if (ch >= 'a' && ch <= 'f') colour = ch - 'a' + 10;
+      if (colour >= 0) SetPixel(c, col + static_cast<int>(x), p + static_cast<int>(y), colour);
+    }
+  }
+}
+
+// Still water from text row `top` down: the picture above mirrored in it,
+// each pixel row pushed sideways by the ripples, the colours dimmed and a
+// few glints of the bright ones kept.
+void Mirror(Canvas& c, int top, int bottom, int seed) {
+  static const int dim[16] = {0, 1, 2, 3, 4, 5, 6, 8, 0, 1, 2, 3, 4, 5, 6, 7};
+  Random r(seed);
+  const int horizon = 2 * (top - 1);
+  for (int p = horizon; p < 2 * bottom; ++p) {
+    const int depth = p - horizon;
+    const int source = horizon - 1 - depth * 3 / 4;
+    const int shift = static_cast<int>(std::lround(std::sin(depth * 1.7) * (1 + depth / 12)));
     for (int col = 1; col <= Width; ++col) {
-      // A dither: neighbouring cells one shade apart.
-      int s = shade + ((col + row) % 2 == 0 && shade < 3 ? 1 : 0) - 1;
-      if (s < 0) c.Put(col, row, ' ', Attr(from, from & 7));
-      else c.Put(col, row, Shades[s], Attr(to, from & 7));
+      const int from = std::min(Width, std::max(1, col + shift));
+      const int colour = source >= 0 ? GetPixel(c, from, source) : 1;
+      const bool glint = colour > 8 && r.Below(100) < 45 - depth;
+      SetPixel(c, col, p, glint ? colour : dim[colour]);
     }
   }
 }
@@ -209,43 +304,79 @@ void Rings(Canvas& c, int cx, int cy, int radius, const std::vector<int>& colour
 }
 
 // Block letters, each pixel `scale` cells wide and, from scale 2 on, two
-// rows high; the colours go down the rows; a shadow falls right and down.
+// rows high. The colours go down the rows (each change passes through a
+// shade row); from scale 2 the right side of every stroke is bevelled; a
+// shadow falls right and down; an outline colour (if not -1) rings the
+// letters with half blocks.
 void Word(Canvas& c, const Font& font, const std::string& word, int col, int row, int scale,
-          const std::vector<int>& colours, int shadow) {
+          const std::vector<int>& colours, int shadow, int outline = -1) {
   const int tall = scale >= 2 ? 2 : 1;
-  int x = col;
+  const int rows = 5 * tall;
+  const int width = static_cast<int>(word.size()) * 6 * scale + 2;
+  // The letters' cells, with a border of two for the outline and shadow.
+  std::vector<uint8_t> mask(static_cast<size_t>((width + 4) * (rows + 4)), 0);
+  auto M = [&](int x, int y) -> uint8_t& { return mask[static_cast<size_t>((y + 2) * (width + 4) + x + 2)]; };
+  auto Set = [&](int x, int y) {
+    return x >= -2 && x < width + 2 && y >= -2 && y < rows + 2 && M(x, y) != 0;
+  };
+  int x = 0;
   for (char letter : word) {
     if (letter == ' ') { x += 3 * scale; continue; }
     const auto found = font.find(letter);
     if (found == font.end()) Die(std::string("no letter '") + letter + "' in the font");
-    auto set = [&](int px, int py) {
-      return px >= 0 && px < 5 && py >= 0 && py < 5 && found->second[py][px] == 'X';
-    };
-    for (int py = 0; py < 5; ++py) {
-      for (int px = 0; px < 5; ++px) {
-        if (!set(px, py)) continue;
-        for (int k = 0; k < scale; ++k) {
-          for (int t = 0; t < tall; ++t) {
-            const int cx = x + px * scale + k, cy = row + py * tall + t;
-            if (!c.In(cx, cy)) continue;
-            const int line = py * tall + t;
-            const int fg = colours[line * colours.size() / (5 * tall)];
-            Cell& cell = c.At(cx, cy);
-            cell = Cell{Full, Attr(fg, cell.attr >> 4 & 7)};
-            if (shadow >= 0 && c.In(cx + 1, cy + 1)) {
-              const bool covered = (k + 1 < scale || set(px + 1, py + (t + 1) / tall)) &&
-                                   (t + 1 < tall || set(px + (k + 1) / scale, py + 1));
-              if (!covered) {
-                Cell& s2 = c.At(cx + 1, cy + 1);
-                if (s2.ch != Full || (s2.attr & 15) == shadow) s2 = Cell{Dark, Attr(shadow, s2.attr >> 4 & 7)};
-              }
-            }
-          }
-        }
-      }
-    }
-    x += 5 * scale + scale;
+    for (int py = 0; py < 5; ++py)
+      for (int px = 0; px < 5; ++px)
+        if (found->second[py][px] == 'X')
+          for (int k = 0; k < scale; ++k)
+            for (int t = 0; t < tall; ++t) M(x + px * scale + k, py * tall + t) = 1;
+    x += 6 * scale;
   }
+  auto ColourOf = [&](int line) { return colours[line * colours.size() / static_cast<size_t>(rows)]; };
+  auto BgAt = [&](int cx, int cy) { return c.At(cx, cy).attr >> 4 & 7; };
+  // Shadow first, then the outline over it, then the letters.
+  if (shadow >= 0) {
+    for (int y = 0; y < rows + 1; ++y)
+      for (int xx = 0; xx < width + 1; ++xx) {
+        const int cx = col + xx, cy = row + y;
+        if (!c.In(cx, cy) || Set(xx, y) || !Set(xx - 1, y - 1)) continue;
+        c.At(cx, cy) = Cell{Medium, Attr(shadow, BgAt(cx, cy))};
+      }
+  }
+  if (outline >= 0) {
+    for (int y = -1; y <= rows; ++y)
+      for (int xx = -1; xx <= width; ++xx) {
+        const int cx = col + xx, cy = row + y;
+        if (!c.In(cx, cy) || Set(xx, y)) continue;
+        const bool up = Set(xx, y - 1), down = Set(xx, y + 1), left = Set(xx - 1, y), right = Set(xx + 1, y);
+        const int n = up + down + left + right;
+        uint8_t ch = 0;
+        if (n >= 2) ch = Full;
+        else if (up) ch = Upper;
+        else if (down) ch = Lower;
+        else if (left) ch = 0xDD;   // left half
+        else if (right) ch = 0xDE;  // right half
+        else if (Set(xx - 1, y - 1) || Set(xx + 1, y - 1)) ch = Upper;
+        else if (Set(xx - 1, y + 1) || Set(xx + 1, y + 1)) ch = Lower;
+        if (ch != 0) c.At(cx, cy) = Cell{ch, Attr(outline, BgAt(cx, cy))};
+      }
+  }
+  for (int y = 0; y < rows; ++y)
+    for (int xx = 0; xx < width; ++xx) {
+      const int cx = col + xx, cy = row + y;
+      if (!Set(xx, y) || !c.In(cx, cy)) continue;
+      const int fg = ColourOf(y);
+      const int above = y > 0 ? ColourOf(y - 1) : fg;
+      Cell cell{Full, Attr(fg, 0)};
+      if (above != fg && Set(xx, y - 1)) {
+        // A colour change inside a stroke: a half step between the two.
+        if (above <= 7) cell = Cell{Lower, Attr(fg, above)};
+        else if (fg <= 7) cell = Cell{Upper, Attr(above, fg)};
+        else cell = Cell{Dark, Attr(fg, above & 7)};
+      }
+      if (scale >= 2 && !Set(xx + 1, y) && fg > 7 && cell.ch == Full)
+        cell = Cell{Dark, Attr(fg, fg & 7)};
+      c.At(cx, cy) = cell;
+    }
 }
 
 int WordWidth(const std::string& word, int scale) {
@@ -479,9 +610,23 @@ std::string Render(const Piece& piece, const Font& font) {
     if (w[0] == "rows") c.rows = Num(w, 1);
   }
   c.cells.assign(static_cast<size_t>(Width * c.rows), Cell{' ', 0x07});
-  for (const auto& w : piece.commands) {
+  int outline = -1;
+  for (size_t i = 0; i < piece.commands.size(); ++i) {
+    const auto& w = piece.commands[i];
     const std::string& k = w[0];
-    if (k == "rows") {
+    if (k == ":") {
+      Die(piece.name + ": pixel lines without a bitmap command");
+    } else if (k == "bitmap") {
+      // bitmap COL PIXELROW, then ':' lines
+      std::vector<std::string> lines;
+      while (i + 1 < piece.commands.size() && piece.commands[i + 1][0] == ":")
+        lines.push_back(piece.commands[++i][1]);
+      Bitmap(c, Num(w, 1), Num(w, 2), lines);
+    } else if (k == "mirror") {
+      Mirror(c, Num(w, 1), Num(w, 2), Num(w, 3));
+    } else if (k == "outline") {
+      outline = Num(w, 1);
+    } else if (k == "rows") {
     } else if (k == "sauce") {
       if (w.size() < 5) Die(piece.name + ": sauce TITLE AUTHOR GROUP DATE");
       title = w[1]; author = w[2]; group = w[3]; date = w[4];
@@ -508,9 +653,10 @@ std::string Render(const Piece& piece, const Font& font) {
       // word TEXT ROW SCALE SHADOW COLOURS...: centred
       const std::string text = w.at(1);
       const int scale = Num(w, 3);
-      Word(c, font, text, 1 + (Width - WordWidth(text, scale)) / 2, Num(w, 2), scale, Numbers(w, 5), Num(w, 4));
+      Word(c, font, text, 1 + (Width - WordWidth(text, scale)) / 2, Num(w, 2), scale, Numbers(w, 5), Num(w, 4),
+           outline);
     } else if (k == "wordat") {
-      Word(c, font, w.at(1), Num(w, 2), Num(w, 3), Num(w, 4), Numbers(w, 6), Num(w, 5));
+      Word(c, font, w.at(1), Num(w, 2), Num(w, 3), Num(w, 4), Numbers(w, 6), Num(w, 5), outline);
     } else if (k == "text") {
       Text(c, Num(w, 1), Num(w, 2), Num(w, 3), Num(w, 4), w.at(5));
     } else if (k == "centre") {
@@ -566,6 +712,13 @@ int main(int argc, char** argv) {
   std::vector<Piece> pieces;
   std::string line;
   while (std::getline(in, line)) {
+    const size_t data = line.find_first_not_of(" \t");
+    if (data != std::string::npos && line[data] == ':') {
+      // A line of pixels for the bitmap before it, kept as it is.
+      if (pieces.empty()) Die("pixels before the first piece");
+      pieces.back().commands.push_back({":", line.substr(data + 1)});
+      continue;
+    }
     const size_t hash = line.find('#');
     if (hash != std::string::npos && line.find('"') > hash) line.resize(hash);
     std::vector<std::string> words = Split(line);

@@ -1,0 +1,93 @@
+// The SDL2 window front end: the virtual PC's screen in a window (mode 13h
+// through the DAC, text modes from the system's CP437 console font), its
+// keys from the window, and the sound card's samples played by SDL.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/front_end.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace host {
+
+// A bitmap font of 256 glyphs, 8 pixels wide, one byte a row.
+struct BitmapFont {
+  int height = 0;
+  std::vector<uint8_t> glyphs;  // 256 * height bytes
+};
+
+// Reads a PSF1 or PSF2 console font (gzip-compressed or not) of glyphs 8
+// pixels wide; false with `error` saying why.
+bool LoadPsfFont(const char* path, BitmapFont& font, std::string& error);
+
+// The console fonts read at run time: CP437 in the order of the codes.
+constexpr const char* Font8x16Path = "/usr/share/consolefonts/default8x16.psf.gz";
+constexpr const char* Font8x8Path = "/usr/share/consolefonts/cp865-8x8.psf.gz";
+
+// The BIOS code for a key from the window (SDL keycode and modifiers), or 0
+// when the key gives none here (printable characters come as text input).
+uint16_t BiosCodeOfKey(int32_t sdl_keycode, uint16_t sdl_modifiers);
+
+class SdlFrontEnd : public FrontEnd {
+ public:
+  SdlFrontEnd() = default;
+  ~SdlFrontEnd() override;
+
+  // Opens the window (and SDL's video and audio); false with Error() set.
+  bool Open(const char* title = "Virtual PC");
+  const char* Error() const { return error_.c_str(); }
+
+  // When set, Finish keeps the last screen up until a key or the window's
+  // close (not under the dummy and offscreen video drivers).
+  void KeepLastScreen(bool keep) { keep_last_screen_ = keep; }
+
+  void Present(bool force) override;
+  // Keys into the BIOS ring. Ctrl-Break and Ctrl-C are the break key. The
+  // window's close gives the break key too, so the program ends the way it
+  // ends on Ctrl-Break; a second close ends it at once (exit code 255).
+  void PollInput() override;
+  void Beep() override {}
+  void Finish() override;
+  // U8 mono at the card's rate, 512-sample buffers, about 1024 samples of
+  // lead; the device opens at the first samples, after the window exists.
+  void Sound(const uint8_t* samples, size_t count, uint32_t rate_hz) override;
+
+  bool AudioOpen() const { return audio_device_ != 0; }
+  uint32_t AudioRate() const { return audio_rate_; }
+
+ private:
+  void DrawFrame();
+  void DrawText(uint8_t mode);
+  void DrawGraphics();
+  bool OpenAudio(uint32_t rate_hz);
+  void FlushSound();
+  void ShowCanvas(int width, int height);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* screen_ = nullptr;    // the canvas, streaming
+  SDL_Texture* upscaled_ = nullptr;  // the canvas at a whole multiple
+  int screen_width_ = 0, screen_height_ = 0;
+  int upscaled_width_ = 0, upscaled_height_ = 0;
+  std::vector<uint32_t> canvas_;
+  BitmapFont font16_, font8_;
+  bool open_ = false;
+  bool sdl_started_ = false;
+  bool keep_last_screen_ = false;
+  int closes_ = 0;
+  std::chrono::steady_clock::time_point next_frame_{};
+  uint32_t audio_device_ = 0;
+  uint32_t audio_rate_ = 0;
+  bool audio_failed_ = false;
+  std::vector<uint8_t> pending_sound_;
+  std::string error_;
+};
+
+}  // namespace host

@@ -1,0 +1,26 @@
+// The entry of a Linux window program: the program on the virtual PC in an
+// SDL2 window with sound. Drive C: is the Linux root and the current
+// directory is the Linux one; the clock is the wall clock. The last screen
+// stays up until a key or the window's close.
+#include <cstdio>
+
+#include "platform/host/machine.h"
+#include "platform/host/sdl_front_end.h"
+
+int main(int, char** argv) {
+  static host::SdlFrontEnd front_end;
+  if (!front_end.Open()) {
+    std::fprintf(stderr, "%s: cannot open a window: %s\n", argv[0], front_end.Error());
+    return 1;
+  }
+  host::RunOptions options;
+  options.front_end = &front_end;
+  options.root = "/";
+  options.current_directory = nullptr;  // the Linux current directory
+  options.adapter = host::Adapter::Vga;
+  options.clock = host::ClockKind::Real;
+  front_end.KeepLastScreen(true);
+  const int code = host::RunProgram(options);  // ends with the front end's Finish
+  front_end.Finish();
+  return code == host::RunTimedOut ? 255 : code;
+}
