@@ -10,7 +10,6 @@ namespace host {
 namespace {
 
 constexpr uint16_t StatusCommand = 0x08;  // read: status; write: command
-constexpr uint16_t Request = 0x09;
 constexpr uint16_t SingleMask = 0x0A;
 constexpr uint16_t Mode = 0x0B;
 constexpr uint16_t ClearFlipFlop = 0x0C;
@@ -101,7 +100,7 @@ class DmaController : public PortDevice {
       case WriteAllMasks:
         for (int i = 0; i < 4; ++i) state.channels[i].masked = (value >> i) & 1;
         return;
-      default:  // command and request registers: not modelled
+      default:  // command (08h) and request (09h) registers: not modelled
         return;
     }
   }

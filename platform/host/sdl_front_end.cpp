@@ -294,6 +294,17 @@ void SdlFrontEnd::DrawText(uint8_t mode) {
   int cursor_column = cursor & 0xFF, cursor_row = cursor >> 8;
   int start = (shape >> 8) & 0x1F, end = shape & 0x1F;
   bool hidden = (shape & 0x2000) != 0 || start > end;
+  if (end < 8 && cell_h > 8) {
+    // Lines given for 8-line cells, as the BIOS keeps them: the underline
+    // (6-7) sits on the two lines above the last, others scale.
+    if (start >= 6) {
+      start = cell_h - 3;
+      end = cell_h - 2;
+    } else {
+      start = start * cell_h / 8;
+      end = (end + 1) * cell_h / 8 - 1;
+    }
+  }
   if (cursor_on && !hidden && cursor_column < columns && cursor_row < rows) {
     uint16_t offset = static_cast<uint16_t>(page_start + (cursor_row * columns + cursor_column) * 2 + 1);
     uint32_t colour = colours[memory[pc::FarPtr{segment, offset}.Linear()] & 0x0F];
@@ -306,6 +317,8 @@ void SdlFrontEnd::DrawText(uint8_t mode) {
 }
 
 void SdlFrontEnd::ShowCanvas(int width, int height) {
+  canvas_width_ = width;
+  canvas_height_ = height;
   if (width != screen_width_ || height != screen_height_) {
     if (screen_) SDL_DestroyTexture(screen_);
     screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,

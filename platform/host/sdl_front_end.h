@@ -59,6 +59,12 @@ class SdlFrontEnd : public FrontEnd {
   // lead; the device opens at the first samples, after the window exists.
   void Sound(const uint8_t* samples, size_t count, uint32_t rate_hz) override;
 
+  // The last picture drawn, before scaling: 320x200 in mode 13h, 9-pixel
+  // cells in text modes; ARGB.
+  const std::vector<uint32_t>& Canvas() const { return canvas_; }
+  int CanvasWidth() const { return canvas_width_; }
+  int CanvasHeight() const { return canvas_height_; }
+
   bool AudioOpen() const { return audio_device_ != 0; }
   uint32_t AudioRate() const { return audio_rate_; }
 
@@ -77,6 +83,7 @@ class SdlFrontEnd : public FrontEnd {
   int screen_width_ = 0, screen_height_ = 0;
   int upscaled_width_ = 0, upscaled_height_ = 0;
   std::vector<uint32_t> canvas_;
+  int canvas_width_ = 0, canvas_height_ = 0;
   BitmapFont font16_, font8_;
   bool open_ = false;
   bool sdl_started_ = false;

@@ -45,6 +45,15 @@ int main(int argc, char** argv) {
                   Describe(theirs.ticks[i]).c_str());
     }
   }
+  // libxmp's trace ends where its song comes round; ours plays on from
+  // position 0, so a longer run shows ours past that point.
+  for (size_t i = 1; i < ours.ticks.size(); ++i) {
+    const TickState& t = ours.ticks[i];
+    if (t.position == 0 && t.row == 0 && t.tick == 0) {
+      std::printf("ours back at position 0, row 0 at tick %zu\n", i);
+      break;
+    }
+  }
   std::printf("ticks: ours %zu, libxmp %zu; differing: place %d, period %d, volume %d, "
               "sample %d\nenvelope correlation %.4f\n",
               ours.ticks.size(), theirs.ticks.size(), place, periods, volumes, samples,

@@ -65,6 +65,9 @@ TEST(ModuleLoad, OrdersPastTheSongLengthCountForPatterns) {
   ASSERT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m));
   EXPECT_EQ(m.pattern_count, 5);
   EXPECT_EQ(m.samples[0].start, Block + 5 * 1024);
+  bytes[950] = 200;  // a song longer than the order table: all 128 entries
+  ASSERT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m));
+  EXPECT_EQ(m.song_length, 128);
 }
 
 TEST(ModuleLoad, RefusesWhatIsNoModule) {

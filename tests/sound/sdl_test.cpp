@@ -1,6 +1,7 @@
-// The sound card player in the SDL window front end, under SDL's dummy video
-// and disk audio drivers: the audio file must hold the stream the player
-// played. Skipped when SDL cannot start here.
+// The SDL window front end under SDL's dummy video and disk audio drivers:
+// the sound card player's stream in the audio file, the picture drawn from
+// video memory, the DAC and the console font, and the key codes. Skipped
+// when SDL cannot start here.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 
 #include "platform/host/machine.h"
 #include "platform/host/sdl_front_end.h"
+
+#include <SDL2/SDL.h>
 
 namespace {
 
@@ -63,6 +66,143 @@ TEST(SoundSdl, TheWindowPlaysTheCardsStream) {
   for (size_t i = 0; i < heard.size(); ++i) wrong += heard[i] != StreamSample(i);
   EXPECT_EQ(wrong, 0u);
   std::system((std::string("rm -rf '") + folder + "'").c_str());
+}
+
+// A window on the virtual PC as it is after power-on (text mode 3).
+class SdlScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!window.Open("screen test")) GTEST_SKIP() << "SDL cannot start here: " << window.Error();
+    host::RunOptions options;
+    options.front_end = &window;
+    options.clock = host::ClockKind::Virtual;
+    host::ResetMachine(options);
+  }
+  void TearDown() override { window.Finish(); }
+
+  uint32_t Pixel(int x, int y) const { return window.Canvas()[y * window.CanvasWidth() + x]; }
+
+  // A text cell as drawn: 9 pixels a row, the glyph's bits in the
+  // foreground, the rest and the ninth column in the background.
+  void ExpectCell(int column, int row, const host::BitmapFont& font, uint8_t character,
+                  uint32_t fg, uint32_t bg) const {
+    for (int y = 0; y < font.height; ++y) {
+      uint8_t bits = font.glyphs[character * font.height + y];
+      for (int x = 0; x < 9; ++x) {
+        uint32_t want = x < 8 && (bits & (0x80 >> x)) ? fg : bg;
+        ASSERT_EQ(Pixel(column * 9 + x, row * font.height + y), want)
+            << "glyph " << int{character} << " at " << x << "," << y;
+      }
+    }
+  }
+
+  TestWindow window;
+};
+
+constexpr uint32_t Yellow = 0xFFFFFF55, Blue = 0xFF0000AA, Black = 0xFF000000;
+
+TEST_F(SdlScreen, TextCellsThroughTheFontAndTheDac) {
+  pc::Poke16(pc::FarPtr{0xB800, (1 * 80 + 2) * 2}, 0x1E41);  // 'A', yellow on blue
+  pc::Poke16(pc::FarPtr{0xB800, (1 * 80 + 3) * 2}, 0x9E41);  // the same, blinking
+  window.Present(true);
+  ASSERT_EQ(window.CanvasWidth(), 720);
+  ASSERT_EQ(window.CanvasHeight(), 400);
+  host::BitmapFont font;
+  std::string error;
+  ASSERT_TRUE(host::LoadPsfFont(host::Font8x16Path, font, error)) << error;
+  ExpectCell(2, 1, font, 'A', Yellow, Blue);
+  ExpectCell(3, 1, font, 'A', Yellow, Blue);  // blink phase on at time 0
+  // The cursor (0,0), underline shape 0607h: lines 13-14 of the cell.
+  EXPECT_EQ(Pixel(4, 13), 0xFFAAAAAAu);
+  EXPECT_EQ(Pixel(4, 12), Black);
+  // A DAC change shows: blue (attribute colour 1, DAC entry 1) made red.
+  pc::Out8(pc::Port(0x3C8), 1);
+  pc::Out8(pc::Port(0x3C9), 63);
+  pc::Out8(pc::Port(0x3C9), 0);
+  pc::Out8(pc::Port(0x3C9), 0);
+  window.Present(true);
+  ExpectCell(2, 1, font, 'A', Yellow, 0xFFFF0000);
+  // 0.8 s on, blinking text shows its background only and the
+  // cursor is off.
+  for (int i = 0; i < 800; ++i) host::Wait(1000);
+  window.Present(true);
+  ExpectCell(3, 1, font, ' ', Yellow, 0xFFFF0000);
+  EXPECT_EQ(Pixel(4, 13), Black);
+}
+
+TEST_F(SdlScreen, FiftyRowsUseTheEightLineFont) {
+  pc::bios::Load8x8Font();
+  pc::Poke16(pc::FarPtr{0xB800, (49 * 80 + 79) * 2}, 0x1EB0);  // a shade in the last cell
+  pc::Poke16(pc::FarPtr{0xB800, (10 * 80) * 2}, 0x1EC4);       // a line graphic
+  window.Present(true);
+  ASSERT_EQ(window.CanvasHeight(), 400);
+  host::BitmapFont font;
+  std::string error;
+  ASSERT_TRUE(host::LoadPsfFont(host::Font8x8Path, font, error)) << error;
+  ExpectCell(79, 49, font, 0xB0, Yellow, Blue);
+  // C4h (a horizontal line) runs on through the ninth column.
+  for (int y = 0; y < 8; ++y) {
+    uint8_t bits = font.glyphs[0xC4 * 8 + y];
+    EXPECT_EQ(Pixel(8, 80 + y), bits & 1 ? Yellow : Blue) << y;
+  }
+}
+
+TEST_F(SdlScreen, Mode13hThroughTheDac) {
+  pc::bios::SetVideoMode(0x13);
+  pc::Poke8(pc::FarPtr{0xA000, 0}, 1);
+  pc::Poke8(pc::FarPtr{0xA000, 63999}, 14);
+  window.Present(true);
+  ASSERT_EQ(window.CanvasWidth(), 320);
+  ASSERT_EQ(window.CanvasHeight(), 200);
+  EXPECT_EQ(Pixel(0, 0), Blue);
+  EXPECT_EQ(Pixel(319, 199), Yellow);
+  EXPECT_EQ(Pixel(1, 0), Black);
+  pc::Out8(pc::Port(0x3C8), 14);
+  pc::Out8(pc::Port(0x3C9), 0);
+  pc::Out8(pc::Port(0x3C9), 32);
+  pc::Out8(pc::Port(0x3C9), 63);
+  window.Present(true);
+  EXPECT_EQ(Pixel(319, 199), 0xFF0082FFu);  // 6-bit 32 is 8-bit 130
+}
+
+TestWindow* closing_window = nullptr;
+
+void CloseTwice() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+  closing_window->PollInput();
+  // The first close is the break key: 0040:0071 bit 7 and the key 0000h.
+  EXPECT_NE(host::BdaByte(host::bda::BreakFlag) & 0x80, 0);
+  EXPECT_EQ(pc::bios::ReadKey(), 0x0000);
+  SDL_PushEvent(&event);
+  closing_window->PollInput();  // the second ends the run
+  ADD_FAILURE() << "the run went on after a second close";
+}
+
+TEST_F(SdlScreen, ClosingTheWindowIsTheBreakKeyThenTheEnd) {
+  closing_window = &window;
+  EXPECT_EQ(host::RunInMachine(CloseTwice), 255);
+}
+
+TEST(SdlKeys, BiosCodes) {
+  struct Case {
+    int32_t key;
+    uint16_t modifiers;
+    uint16_t code;
+  };
+  const Case cases[] = {
+      {SDLK_ESCAPE, 0, 0x011B}, {SDLK_RETURN, 0, 0x1C0D}, {SDLK_UP, 0, 0x4800},
+      {SDLK_DOWN, 0, 0x5000},   {SDLK_LEFT, 0, 0x4B00},   {SDLK_RIGHT, 0, 0x4D00},
+      {SDLK_F1, 0, 0x3B00},     {SDLK_F10, 0, 0x4400},    {SDLK_BACKSPACE, 0, 0x0E08},
+      {'a', KMOD_LCTRL, 0x1E01}, {'x', KMOD_LALT, 0x2D00}, {'1', KMOD_LALT, 0x7800},
+      {'a', 0, 0},              {'7', KMOD_LSHIFT, 0},     // characters come as text
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::BiosCodeOfKey(c.key, c.modifiers), c.code) << c.key;
+  }
 }
 
 }  // namespace

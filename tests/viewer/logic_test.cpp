@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -156,6 +157,15 @@ TEST(Catalogue, RowsHaveTheReleaseForm) {
   }
   EXPECT_EQ(names.size(), 24u);
   EXPECT_EQ(descriptions.size(), 22u);
+  // Two pairs share a description (not three rows one).
+  std::map<std::string, int> uses;
+  for (const CatalogueRow& row : Catalogue) ++uses[row.description];
+  int pairs = 0;
+  for (const auto& [description, count] : uses) {
+    EXPECT_LE(count, 2) << description;
+    if (count == 2) ++pairs;
+  }
+  EXPECT_EQ(pairs, 2);
 }
 
 TEST(Catalogue, LookUp) {

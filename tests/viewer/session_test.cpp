@@ -405,6 +405,17 @@ TEST(ShowFile, ArtAtMediumStoppedByDown) {
   EXPECT_EQ(HighlightRow(after), 18);
 }
 
+// The volume label the search returns for *.* is listed like a file, with
+// the size text of 0; opening it ends the viewer with "file not found".
+TEST(ShowFile, VolumeLabelEntryEndsWithRunTimeError2) {
+  const Session session = RunFixture("three", "label");
+  const Snapshot& all = session.Snap("ALL");
+  EXPECT_EQ(NameAt(all, 17), "C_DRIVE");
+  EXPECT_EQ(all.Text(25, 17, 15), "0         bytes");
+  EXPECT_EQ(session.exit, "2");
+  EXPECT_EQ(session.standard_output, "Runtime error 002 at 0005:0041.\r\n");
+}
+
 // A listed name whose file is gone by the time it is opened (a dangling
 // link lists as a file and opens as "file not found").
 TEST(ShowFile, VanishedFileEndsWithRunTimeError2) {

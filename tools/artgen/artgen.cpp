@@ -182,21 +182,30 @@ void Bitmap(Canvas& c, int col, int p, const std::vector<std::string>& lines) {
 }
 
 // Still water from text row `top` down: the picture above mirrored in it,
-// each pixel row pushed sideways by the ripples, the colours dimmed and a
-// few glints of the bright ones kept.
-void Mirror(Canvas& c, int top, int bottom, int seed) {
+// broken into runs along each pixel row (more of them plain water the
+// deeper it gets), the colours dimmed and glints of the bright ones kept.
+void Mirror(Canvas& c, int top, int bottom, int seed, int water) {
   static const int dim[16] = {0, 1, 2, 3, 4, 5, 6, 8, 0, 1, 2, 3, 4, 5, 6, 7};
   Random r(seed);
   const int horizon = 2 * (top - 1);
+  const int depth_max = std::max(1, 2 * bottom - horizon);
   for (int p = horizon; p < 2 * bottom; ++p) {
     const int depth = p - horizon;
-    const int source = horizon - 1 - depth * 3 / 4;
-    const int shift = static_cast<int>(std::lround(std::sin(depth * 1.7) * (1 + depth / 12)));
-    for (int col = 1; col <= Width; ++col) {
-      const int from = std::min(Width, std::max(1, col + shift));
-      const int colour = source >= 0 ? GetPixel(c, from, source) : 1;
-      const bool glint = colour > 8 && r.Below(100) < 45 - depth;
-      SetPixel(c, col, p, glint ? colour : dim[colour]);
+    const int source = std::max(0, horizon - 1 - depth);
+    const int shift = (depth / 3) % 2 == 0 ? 0 : (r.Below(2) ? 1 : -1);
+    int col = 1;
+    while (col <= Width) {
+      const int run = 2 + r.Below(4 + depth / 3);
+      const int chance = 10 + 55 * depth / depth_max;
+      const int roll = r.Below(100);
+      for (int x = col; x < col + run && x <= Width; ++x) {
+        const int from = std::min(Width, std::max(1, x + shift));
+        const int colour = GetPixel(c, from, source);
+        const bool glint = colour > 8 && r.Below(100) < 40 - 40 * depth / depth_max;
+        const bool plain = roll < (colour == 0 ? chance / 3 : chance);
+        SetPixel(c, x, p, plain ? water : glint ? colour : dim[colour]);
+      }
+      col += run;
     }
   }
 }
@@ -208,7 +217,9 @@ void Stars(Canvas& c, int seed, int count, int top, int bottom) {
     const int col = 1 + r.Below(Width), row = top + r.Below(bottom - top + 1);
     Cell& cell = c.At(col, row);
     const int fg = r.Below(3) == 0 ? 15 : 7;
-    uint8_t a = static_cast<uint8_t>((cell.attr & 0x70) | fg);
+    // On a shade the star takes the colour the cell shows most as its ground.
+    const int ground = cell.ch == Dark || cell.ch == Full ? cell.attr & 7 : cell.attr >> 4 & 7;
+    uint8_t a = static_cast<uint8_t>(ground << 4 | fg);
     if (r.Below(6) == 0) a |= 0x80;  // some twinkle
     cell = Cell{kinds[r.Below(5)], a};
   }
@@ -312,7 +323,8 @@ void Word(Canvas& c, const Font& font, const std::string& word, int col, int row
           const std::vector<int>& colours, int shadow, int outline = -1) {
   const int tall = scale >= 2 ? 2 : 1;
   const int rows = 5 * tall;
-  const int width = static_cast<int>(word.size()) * 6 * scale + 2;
+  const int gap = outline >= 0 ? 1 : 0;  // room between letters for the ring
+  const int width = static_cast<int>(word.size()) * (6 * scale + gap) + 2;
   // The letters' cells, with a border of two for the outline and shadow.
   std::vector<uint8_t> mask(static_cast<size_t>((width + 4) * (rows + 4)), 0);
   auto M = [&](int x, int y) -> uint8_t& { return mask[static_cast<size_t>((y + 2) * (width + 4) + x + 2)]; };
@@ -329,7 +341,7 @@ void Word(Canvas& c, const Font& font, const std::string& word, int col, int row
         if (found->second[py][px] == 'X')
           for (int k = 0; k < scale; ++k)
             for (int t = 0; t < tall; ++t) M(x + px * scale + k, py * tall + t) = 1;
-    x += 6 * scale;
+    x += 6 * scale + gap;
   }
   auto ColourOf = [&](int line) { return colours[line * colours.size() / static_cast<size_t>(rows)]; };
   auto BgAt = [&](int cx, int cy) { return c.At(cx, cy).attr >> 4 & 7; };
@@ -379,10 +391,31 @@ void Word(Canvas& c, const Font& font, const std::string& word, int col, int row
     }
 }
 
-int WordWidth(const std::string& word, int scale) {
+// Small letters in half-block pixels: one font pixel a column wide and
+// half a row high, the colours going down the pixel rows.
+void PixelWord(Canvas& c, const Font& font, const std::string& word, int col, int p,
+               const std::vector<int>& colours, int shadow) {
+  for (int pass = shadow >= 0 ? 0 : 1; pass < 2; ++pass) {
+    int x = col;
+    for (char letter : word) {
+      if (letter == ' ') { x += 3; continue; }
+      const auto found = font.find(letter);
+      if (found == font.end()) Die(std::string("no letter '") + letter + "' in the font");
+      for (int py = 0; py < 5; ++py)
+        for (int px = 0; px < 5; ++px)
+          if (found->second[py][px] == 'X') {
+            if (pass == 0) SetPixel(c, x + px + 1, p + py + 1, shadow);
+            else SetPixel(c, x + px, p + py, colours[py * colours.size() / 5]);
+          }
+      x += 6;
+    }
+  }
+}
+
+int WordWidth(const std::string& word, int scale, int gap) {
   int w = 0;
-  for (char ch : word) w += ch == ' ' ? 3 * scale : 6 * scale;
-  return w - scale;
+  for (char ch : word) w += ch == ' ' ? 3 * scale : 6 * scale + gap;
+  return w - scale - gap;
 }
 
 uint8_t Cp437Of(unsigned char ch) { return ch; }
@@ -623,7 +656,13 @@ std::string Render(const Piece& piece, const Font& font) {
         lines.push_back(piece.commands[++i][1]);
       Bitmap(c, Num(w, 1), Num(w, 2), lines);
     } else if (k == "mirror") {
-      Mirror(c, Num(w, 1), Num(w, 2), Num(w, 3));
+      Mirror(c, Num(w, 1), Num(w, 2), Num(w, 3), w.size() > 4 ? Num(w, 4) : 1);
+    } else if (k == "pixword") {
+      // pixword TEXT COL PIXELROW SHADOW COLOURS...; COL 0 centres it
+      const std::string text = w.at(1);
+      const int width = static_cast<int>(text.size()) * 6 - 1;
+      const int col = Num(w, 2) == 0 ? 1 + (Width - width) / 2 : Num(w, 2);
+      PixelWord(c, font, text, col, Num(w, 3), Numbers(w, 5), Num(w, 4));
     } else if (k == "outline") {
       outline = Num(w, 1);
     } else if (k == "rows") {
@@ -653,7 +692,7 @@ std::string Render(const Piece& piece, const Font& font) {
       // word TEXT ROW SCALE SHADOW COLOURS...: centred
       const std::string text = w.at(1);
       const int scale = Num(w, 3);
-      Word(c, font, text, 1 + (Width - WordWidth(text, scale)) / 2, Num(w, 2), scale, Numbers(w, 5), Num(w, 4),
+      Word(c, font, text, 1 + (Width - WordWidth(text, scale, outline >= 0 ? 1 : 0)) / 2, Num(w, 2), scale, Numbers(w, 5), Num(w, 4),
            outline);
     } else if (k == "wordat") {
       Word(c, font, w.at(1), Num(w, 2), Num(w, 3), Num(w, 4), Numbers(w, 6), Num(w, 5), outline);
