@@ -203,6 +203,58 @@ TEST(StoredScreens, UseOnlyTheStoredCodesAndEndAtRow26) {
   }
 }
 
+// The screen compiler on small sources: characters below 32 go into runs
+// (a lone byte would be a colour code), the count is met exactly, and bad
+// sources are refused with the line that is wrong.
+TEST(ScreenCompiler, SmallSources) {
+  const std::string head = "name Tiny\nbytes ";
+  const std::string body = "\ncells trim\nkey a 1E\nkey b 70\ntext\n\u263A\u266A  x\n\u2588\u2588\u2588\u2588\u2588\nend\ncolour\naaaab\nb\nend\n";
+  for (int bytes : {41, 45}) {  // the fewest, and the most the runs can grow to
+    screencc::ScreenSource source;
+    std::string error;
+    ASSERT_TRUE(screencc::ParseScreenSource(head + std::to_string(bytes) + body, source, error)) << error;
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(screencc::CompileScreen(source, out, error)) << bytes << ": " << error;
+    ASSERT_EQ(out.size(), static_cast<size_t>(bytes));
+    const Decoded d = Decode(out);
+    EXPECT_EQ(d.Cell(1, 1), C(1, 0x1E));
+    EXPECT_EQ(d.Cell(2, 1), C(13, 0x1E));
+    EXPECT_EQ(d.Cell(4, 1), C(' ', 0x1E));
+    EXPECT_EQ(d.Cell(5, 1), C('x', 0x70));
+    EXPECT_EQ(d.Cell(6, 1), Fill);
+    for (int column = 1; column <= 5; ++column) EXPECT_EQ(d.Cell(column, 2), C(0xDB, 0x70));
+    EXPECT_EQ(d.Cell(1, 3), Fill);
+  }
+  screencc::ScreenSource source;
+  std::string error;
+  for (int bytes : {40, 46}) {
+    ASSERT_TRUE(screencc::ParseScreenSource(head + std::to_string(bytes) + body, source, error));
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(screencc::CompileScreen(source, out, error)) << bytes << " bytes cannot be met";
+  }
+
+  const struct { const char* text; const char* error; } bad[] = {
+      {"name Tiny\nbytes many\n", "line 2"},
+      {"name Tiny\nbytes 70000\n", "line 2"},
+      {"name Tiny\nbytes 9\ncells 81\n", "line 3"},
+      {"name Tiny\nbytes 9\ncells x\n", "line 3"},
+      {"name Tiny\nbytes 9\nrows -1\n", "line 3"},
+      {"name Tiny\nbytes 9\nkey a 80\n", "blink"},
+      {"name Tiny\nbytes 9\nkey a zz\n", "line 3"},
+      {"name 9lives\n", "line 1"},
+      {"name Tiny\nbytes 9\ncells 80\nwhat\n", "line 4"},
+      {"name Tiny\nbytes 9\ncells 80\ntext\nA\n", "no end"},
+      {"name Tiny\nbytes 9\ncells 80\nkey a 07\ntext\nA\nend\ncolour\nz\nend\n", "colour key"},
+      {"name Tiny\nbytes 9\ncells 80\nkey a 07\ntext\n\u00A4\nend\ncolour\na\nend\n", "437"},
+  };
+  for (const auto& b : bad) {
+    screencc::ScreenSource s;
+    std::string why;
+    EXPECT_FALSE(screencc::ParseScreenSource(b.text, s, why)) << b.text;
+    EXPECT_NE(why.find(b.error), std::string::npos) << b.text << " gave: " << why;
+  }
+}
+
 std::string TextAt(const Decoded& d, int column, int row, int length) {
   std::string s;
   for (int i = 0; i < length; ++i) s += static_cast<char>(d.Char(column + i, row));
@@ -246,7 +298,7 @@ TEST(StoredScreens, MainScreenLayout) {
   for (int column = 1; column <= 80; ++column) {
     EXPECT_EQ(d.Cell(column, 24), C(0xDF, 0x0F)) << "bottom edge " << column;
     EXPECT_EQ(d.Cell(column, 25), Fill) << "row 25 is not written";
-    EXPECT_EQ(d.Char(column, 14), column == 1 || column == 80 ? 0xDB : 0xDC) << "divider";
+    EXPECT_EQ(d.Char(column, 14), 0xDC) << "divider, across the frame too: column " << column;
   }
 }
 
@@ -264,6 +316,9 @@ TEST(StoredScreens, HelpScreenLayout) {
   };
   for (const auto& r : rows) ExpectText(d, r.column, r.row, r.text, 0x70, r.text);
   ExpectText(d, 17, 20, "F5", 0x70, "F5");
+  // The credits line is a text row too: black on light grey from 15 to 69.
+  for (int column = 15; column <= 69; ++column) EXPECT_EQ(d.Attr(column, 22), 0x70) << column;
+  EXPECT_NE(TextAt(d, 15, 22, 55).find_first_not_of(' '), std::string::npos) << "credits";
   EXPECT_EQ(d.Cell(19, 20), C(219, 0x07));
   ExpectText(d, 36, 10, "VIEW(tm) v1.0", -1, "title");
   ExpectText(d, 36, 11, "-HELP SCREEN-", -1, "subtitle");

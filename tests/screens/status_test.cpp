@@ -104,4 +104,57 @@ TEST(Prompts, Path) {
   EXPECT_EQ(menu.cursor_shape, 0x2000);
 }
 
+// Row 23 after each step of the harder path prompts: what the message, the
+// blanks and the paths leave of each other, as the prompt writes them
+// without padding or cutting.
+TEST(Prompts, PathEdges) {
+  const Session s = RunScript("path_edges");
+  ASSERT_EQ(s.exit, "0");
+  const struct { const char* snap; int column; const char* text; } rows[] = {
+      {"ESCTYPED", 11, "             "},  // Esc erased the echo
+      {"ESCEMPTY", 11, "C:\\          "},
+      {"ABSOLUTE", 11, "C:\\LONGDIR1\\LONGDIR2"},
+      {"DRIVEREL", 11, "C:\\LONGDIR1  ONGDIR2"},
+      {"BADONC", 11, "Cannot find directory"},
+      {"DISMISS", 11, "C:\\LONGDIR1          "},  // F4 took the message away
+      {"DISMISS", 54, "Medium  "},                // and then acted
+      {"NOLETTER", 11, "Cannot find directory"},
+      {"AFTERF5", 75, "80x50"},
+      {"OVERMSG", 11, "Cannot find directory\\ANYWHEREANS"},
+      {"OVERTAIL", 11, "C:\\LONGDIR1          \\ANYWHE*.ANS"},
+      {"WRAPMSG", 11, "Cannot find directoryCDEFGHIJ"},
+      {"KEYSDROP", 11, "LONGDIR2     "},  // keys without a character dropped
+      {"KEYSDONE", 11, "C:\\LONGDIR1\\LONGDIR2"},
+      {"TRAIL", 11, "C:\\LONGDIR1  "},
+      {"OVERLONG", 11, "C:\\LONGDIR1  "},  // the name part cut to eight
+      {"AFILE", 11, "Cannot find directory"},
+      {"MENU", 11, "C:\\LONGDIR1          "},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(s.Snap(r.snap).Text(r.column, 23, static_cast<int>(std::string(r.text).size())), r.text)
+        << r.snap;
+  }
+  // 126 characters at most, from column 11 on into row 24.
+  const Snapshot& wrapped = s.Snap("WRAPPED");
+  EXPECT_EQ(wrapped.Text(1, 24, 56), "BCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFG");
+  EXPECT_EQ(wrapped.Char(57, 24), 0xDF) << "the bottom edge after the last typed character";
+  EXPECT_EQ(wrapped.cursor_column, 57);
+  EXPECT_EQ(Trim(s.Snap("KEYSDONE").Text(6, 17, 12)), "DEEP.ANS");
+  EXPECT_EQ(s.Snap("AFILE").cursor_shape, 0x2000);
+}
+
+TEST(Prompts, MaskEdges) {
+  const Session s = RunScript("mask_edges");
+  ASSERT_EQ(s.exit, "0");
+  // A long mask runs over the speed label; the next prompt blanks only five
+  // columns of it; the help page brings the label back.
+  ExpectField(s.Snap("LONGMASK"), 39, "????????.???", "long mask");
+  EXPECT_EQ(s.Snap("BLANKED").Text(39, 23, 12), "     ???.???");
+  EXPECT_EQ(s.Snap("SHORTER").Text(39, 23, 12), "*.*  ???.???");
+  EXPECT_EQ(s.Snap("AFTERHLP").Text(39, 23, 14), "*.*     SPEED:");
+  // Keys without a character are dropped while typing.
+  ExpectField(s.Snap("MDONE"), 39, "K*.* ", "typed around F5, Home and Ctrl+A");
+  EXPECT_EQ(Trim(s.Snap("MDONE").Text(6, 17, 12)), "KOLVA.ANS");
+}
+
 }  // namespace

@@ -3,14 +3,18 @@
 // on each adapter.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/host/internal.h"
 #include "platform/host/machine.h"
 #include "viewer/display/cursor.h"
 #include "viewer/display/fast_write.h"
 #include "viewer/display/palette.h"
+#include "viewer/menu.h"
+#include "viewer/screens/stored_screens.h"
 
 namespace {
 
@@ -131,6 +135,152 @@ TEST(Fade, ReadPaletteAndTheRealDac) {
   EXPECT_EQ(std::vector<uint8_t>(host::DacEntries(), host::DacEntries() + 768), std::vector<uint8_t>(768, 0));
 }
 
+// The longest fade the signed step counters allow ends, with all its frames.
+class FrameCounter : public host::PortDevice {
+ public:
+  int frames = 0;
+  std::vector<uint8_t> last;
+  uint8_t In8(uint16_t) override { return static_cast<uint8_t>(reads_++ % 2 == 0 ? 0x00 : 0x08); }
+  void Out8(uint16_t port, uint8_t value) override {
+    if (port == 0x3C8) {
+      // A fade that never ends would run on here: stop it well past its last frame.
+      if (++frames > 40000) pc::Exit(99);
+      last.clear();
+    } else if (port == 0x3C9) {
+      last.push_back(value);
+    }
+  }
+
+ private:
+  int reads_ = 0;
+};
+
+uint8_t long_fade_palette[768];
+void LongestFadeIn() { viewer::FadeIn(32767, long_fade_palette); }
+void LongestFadeOut() { viewer::FadeOut(32767, long_fade_palette); }
+
+TEST(Fade, TheLongestFadeEnds) {
+  uint8_t (&palette)[768] = long_fade_palette;
+  for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i % 64);
+  for (bool in : {true, false}) {
+    Reset();
+    FrameCounter counter;
+    host::AttachPorts(0x3C8, 2, counter);
+    host::AttachPorts(0x3DA, 1, counter);
+    EXPECT_EQ(host::RunInMachine(in ? LongestFadeIn : LongestFadeOut), 0) << (in ? "in" : "out");
+    EXPECT_EQ(counter.frames, 32768) << (in ? "in" : "out");
+    EXPECT_EQ(counter.last, in ? std::vector<uint8_t>(palette, palette + 768) : std::vector<uint8_t>(768, 0));
+    Reset();
+  }
+}
+
+// The whole viewer, start to Esc, on the virtual PC's own 70 Hz retrace:
+// four fades of 31 uploads, each begun just after a retrace has started and
+// one frame after the one before; the menu frame is drawn before the first
+// fade-in, the closing screen before the second.
+class DacRecorder : public host::PortDevice {
+ public:
+  struct Upload {
+    uint64_t at_ns;
+    std::vector<uint8_t> values;
+    std::string row15;  // what row 15 of the text page showed
+  };
+  std::vector<Upload> uploads;
+  uint8_t entries[768];
+
+  DacRecorder() { std::memcpy(entries, host::DacEntries(), 768); }
+  uint8_t In8(uint16_t port) override {
+    if (port != 0x3C9) return 0;
+    const uint8_t v = entries[read_];
+    read_ = (read_ + 1) % 768;
+    return v;
+  }
+  void Out8(uint16_t port, uint8_t value) override {
+    if (port == 0x3C7) read_ = value * 3;
+    if (port == 0x3C8) {
+      write_ = value * 3;
+      const uint8_t* page = host::At(pc::FarPtr{0xB800, 14 * 160});
+      std::string row;
+      for (int c = 0; c < 80; ++c) row += static_cast<char>(page[2 * c]);
+      uploads.push_back(Upload{host::NowNs(), {}, row});
+    }
+    if (port == 0x3C9) {
+      entries[write_] = value;
+      write_ = (write_ + 1) % 768;
+      if (!uploads.empty()) uploads.back().values.push_back(value);
+    }
+  }
+
+ private:
+  int read_ = 0;
+  int write_ = 0;
+};
+
+class EscFrontEnd : public host::NullFrontEnd {
+ public:
+  void KeyboardPolledEmpty() override {
+    if (!sent_) host::PushKey(0x011B);
+    sent_ = true;
+  }
+
+ private:
+  bool sent_ = false;
+};
+
+void RunTheViewer() { viewer::RunViewer(); }
+
+// Row 15 of a stored screen drawn on a cleared page.
+std::string Row15Of(const viewer::CrunchedScreen& screen) {
+  Reset();
+  uint8_t* page = host::At(viewer::ColourTextPage);
+  for (int i = 0; i < 4000; i += 2) page[i] = ' ';
+  viewer::DrawStoredScreen(screen);
+  std::string row;
+  for (int c = 0; c < 80; ++c) row += static_cast<char>(page[14 * 160 + 2 * c]);
+  return row;
+}
+
+TEST(Fade, WholeViewerFadesOnTheRetrace) {
+  EscFrontEnd front_end;
+  host::RunOptions options;
+  options.clock = host::ClockKind::Virtual;
+  options.front_end = &front_end;
+  host::ResetMachine(options);
+  host::ResetDos();
+  ASSERT_TRUE(host::MountDriveC(SCREENS_FIXTURES "/paths"));
+  ASSERT_TRUE(host::SetDosCurrentDirectory(SCREENS_FIXTURES "/paths"));
+  uint8_t start[768];
+  std::memcpy(start, host::DacEntries(), 768);
+  DacRecorder dac;
+  host::AttachPorts(0x3C7, 3, dac);
+  EXPECT_EQ(host::RunInMachine(RunTheViewer), 0);
+  Reset();
+
+  ASSERT_EQ(dac.uploads.size(), 4u * 31);
+  // One frame at 70 Hz, and where in it the retrace starts (line 412 of 449).
+  const double frame_ns = 1e9 / 70;
+  const double retrace_ns = frame_ns * 412 / 449;
+  for (size_t k = 0; k < dac.uploads.size(); ++k) {
+    const DacRecorder::Upload& u = dac.uploads[k];
+    const int fade = static_cast<int>(k / 31);
+    const int frame = static_cast<int>(k % 31);
+    const int step = fade % 2 == 0 ? 30 - frame : frame;  // out, in, out, in
+    ASSERT_EQ(u.values.size(), 768u) << k;
+    for (int i = 0; i < 768; ++i) ASSERT_EQ(u.values[i], start[i] * step / 30) << "upload " << k << " value " << i;
+    const double into_frame = std::fmod(static_cast<double>(u.at_ns), frame_ns);
+    EXPECT_GE(into_frame, retrace_ns - 1) << "upload " << k;
+    EXPECT_LT(into_frame, retrace_ns + 5000) << "upload " << k << ": within 5 us of the retrace start";
+    if (frame > 0) {
+      const double gap = static_cast<double>(u.at_ns - dac.uploads[k - 1].at_ns);
+      EXPECT_NEAR(gap, frame_ns, 5000) << "upload " << k << ": one retrace after the one before";
+    }
+  }
+  const std::string menu = Row15Of(viewer::MainScreen), closing = Row15Of(viewer::ClosingScreen);
+  EXPECT_EQ(dac.uploads[0].row15, dac.uploads[30].row15) << "the screen stays while it fades out";
+  for (int k = 31; k < 93; ++k) EXPECT_EQ(dac.uploads[k].row15, menu) << "upload " << k;
+  for (int k = 93; k < 124; ++k) EXPECT_EQ(dac.uploads[k].row15, closing) << "upload " << k;
+}
+
 // --------------------------------------------------------------- Cursor
 uint16_t BiosShape() { return host::BdaWord(host::bda::CursorShape); }
 
@@ -164,6 +314,8 @@ TEST(Cursor, MonochromeColourDefaultIsReadAsTheMonoLines) {
   Reset(host::Adapter::Mda);
   viewer::WriteCursorShape(0x0607);
   EXPECT_EQ(viewer::ReadCursorShape(), 0x0C0D);
+  viewer::StartCursor();
+  EXPECT_EQ(viewer::SavedCursorShape, 0x0C0D) << "and that is the shape put back at exit";
   Reset(host::Adapter::Vga);
   viewer::WriteCursorShape(0x0607);
   EXPECT_EQ(viewer::ReadCursorShape(), 0x0607);
@@ -225,6 +377,45 @@ TEST(Writers, SegmentAndSnowWaitOnEachAdapter) {
     }
     Reset();
   }
+}
+
+// The snow wait cell by cell on a CGA: a cell that starts in a blank waits
+// it out and then waits for the next horizontal retrace, one that starts in
+// a vertical retrace is stored at once, one that starts in the display
+// waits for the next retrace. Interrupts stay masked while a cell waits.
+class SnowStatus : public host::PortDevice {
+ public:
+  // What the status register shows at each read, in turn.
+  std::vector<uint8_t> pattern;
+  std::vector<int> stored_at_read;  // cells already stored when each read came
+  bool interrupts_masked_at_every_read = true;
+  const uint8_t* cells = nullptr;
+
+  uint8_t In8(uint16_t) override {
+    int stored = 0;
+    for (int i = 0; i < 3; ++i) stored += cells[2 * i] == 'a' + i;
+    stored_at_read.push_back(stored);
+    if (host::InterruptsEnabled()) interrupts_masked_at_every_read = false;
+    const size_t k = stored_at_read.size() - 1;
+    return k < pattern.size() ? pattern[k] : 0x09;  // then any wait ends
+  }
+  void Out8(uint16_t, uint8_t) override {}
+};
+
+TEST(Writers, SnowWaitCellByCell) {
+  Reset(host::Adapter::Cga);
+  viewer::InitFastWrite();
+  SnowStatus status;
+  //                blank in progress, display, retrace | vertical | display, retrace
+  status.pattern = {0x01, 0x01, 0x00, 0x00, 0x01, 0x08, 0x00, 0x00, 0x01};
+  status.cells = host::At(pc::FarPtr{0xB800, 4 * 160});
+  host::AttachPorts(0x3DA, 1, status);
+  viewer::WriteAt(1, 5, 7, 0, "abc", 3);
+  EXPECT_EQ(status.stored_at_read, (std::vector<int>{0, 0, 0, 0, 0, 1, 2, 2, 2}));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(status.cells), 6), std::string("a\x07" "b\x07" "c\x07", 6));
+  EXPECT_TRUE(status.interrupts_masked_at_every_read);
+  EXPECT_TRUE(host::InterruptsEnabled()) << "unmasked after the last cell";
+  Reset();
 }
 
 TEST(Writers, MakeAttributeIsUnmasked) {

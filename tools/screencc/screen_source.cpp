@@ -15,6 +15,8 @@
 //   end
 #include "tools/screencc/screen_source.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -70,6 +72,17 @@ std::string Fail(int line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
 }
 
+// A whole word as a number in `base`; false for anything else (no digits,
+// trailing characters, out of range).
+bool ParseNumber(const std::string& word, int base, int& value) {
+  if (word.empty() || word.size() > 8) return false;
+  char* end = nullptr;
+  const long v = std::strtol(word.c_str(), &end, base);
+  if (*end != 0 || v < 0) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
 }  // namespace
 
 int Cp437FromUnicode(uint32_t code_point) {
@@ -110,29 +123,38 @@ bool ParseScreenSource(const std::string& text, ScreenSource& screen, std::strin
     std::istringstream words(line);
     std::string word;
     words >> word;
+    std::string argument;
+    words >> argument;
     if (word == "name") {
-      words >> screen.name;
+      // It names the C++ array the screen is stored in.
+      const bool identifier =
+          !argument.empty() && !std::isdigit(static_cast<unsigned char>(argument[0])) &&
+          argument.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") ==
+              std::string::npos;
+      if (!identifier) { error = Fail(number, "name: a C++ name"); return false; }
+      screen.name = argument;
     } else if (word == "bytes") {
-      words >> screen.bytes;
+      if (!ParseNumber(argument, 10, screen.bytes) || screen.bytes < 1 || screen.bytes > 0xFFFF) {
+        error = Fail(number, "bytes: 1 to 65535");
+        return false;
+      }
     } else if (word == "cells") {
-      std::string how;
-      words >> how;
-      if (how == "trim") {
+      if (argument == "trim") {
         trim = true;
-      } else {
-        cells = std::stoi(how);
-        if (cells < 1 || cells > Columns) { error = Fail(number, "cells: 1 to 80 or trim"); return false; }
+      } else if (!ParseNumber(argument, 10, cells) || cells < 1 || cells > Columns) {
+        error = Fail(number, "cells: 1 to 80 or trim");
+        return false;
       }
     } else if (word == "rows") {
-      words >> rows;
-      if (rows < 0 || rows > Rows) { error = Fail(number, "rows: 0 to 25"); return false; }
+      if (!ParseNumber(argument, 10, rows) || rows > Rows) { error = Fail(number, "rows: 0 to 25"); return false; }
     } else if (word == "key") {
-      std::string key, hex;
-      words >> key >> hex;
+      const std::string& key = argument;
+      std::string hex;
+      words >> hex;
       std::vector<uint32_t> points;
       if (!DecodeUtf8(key, points) || points.size() != 1) { error = Fail(number, "a key is one character"); return false; }
-      const int attribute = static_cast<int>(std::stoul(hex, nullptr, 16));
-      if (attribute < 0 || attribute > 0x7F) {
+      int attribute = -1;
+      if (!ParseNumber(hex, 16, attribute) || attribute > 0x7F) {
         error = Fail(number, "stored screens have no blink: attributes 00 to 7F");
         return false;
       }

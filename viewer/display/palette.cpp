@@ -27,9 +27,9 @@ void WaitForRetraceStart() {
   }
 }
 
-void ShowStep(int16_t step, uint16_t steps, const uint8_t (&palette)[DacBytes]) {
+void ShowStep(int32_t step, uint16_t steps, const uint8_t (&palette)[DacBytes]) {
   for (uint16_t i = 0; i < DacBytes; ++i) {
-    const uint32_t product = static_cast<uint32_t>(palette[i]) * static_cast<uint16_t>(step);
+    const uint32_t product = static_cast<uint32_t>(palette[i]) * static_cast<uint32_t>(step);
     Palette.FadeBuffer[i] = static_cast<uint8_t>(product / steps);  // low byte, rounded down
   }
   WaitForRetraceStart();
@@ -49,14 +49,16 @@ void ReadPalette(uint8_t (&palette)[DacBytes]) {
 }
 
 // A step count of 0 has no steps to divide by: the fade then shows only its
-// last frame.
+// last frame. The step count is taken as a signed 16-bit number, so one
+// above 32767 makes no frames; the counter itself is wider, so that the
+// last step of 32767 ends the loop instead of wrapping round.
 void FadeIn(uint16_t steps, const uint8_t (&palette)[DacBytes]) {
   if (steps == 0) {
     ShowStep(1, 1, palette);
     return;
   }
-  const int16_t last = static_cast<int16_t>(steps);
-  for (int16_t step = 0; step <= last; ++step) ShowStep(step, steps, palette);
+  const int32_t last = static_cast<int16_t>(steps);
+  for (int32_t step = 0; step <= last; ++step) ShowStep(step, steps, palette);
 }
 
 void FadeOut(uint16_t steps, const uint8_t (&palette)[DacBytes]) {
@@ -64,7 +66,7 @@ void FadeOut(uint16_t steps, const uint8_t (&palette)[DacBytes]) {
     ShowStep(0, 1, palette);
     return;
   }
-  for (int16_t step = static_cast<int16_t>(steps); step >= 0; --step) ShowStep(step, steps, palette);
+  for (int32_t step = static_cast<int16_t>(steps); step >= 0; --step) ShowStep(step, steps, palette);
 }
 
 }  // namespace viewer
