@@ -235,7 +235,7 @@ void FrameRenderer::AppendColours(uint32_t foreground, uint32_t background, std:
   out += 'm';
 }
 
-void FrameRenderer::PaintRun(const Cell* cells, const bool* changed, int count, int column,
+void FrameRenderer::PaintRun(const Cell* cells, const uint8_t* changed, int count, int column,
                              int row, std::string& out) {
   // The colour values that matter: those in force and those of the cells.
   // A text screen has 16 colours, so there are at most 18.
@@ -375,6 +375,134 @@ void FrameRenderer::PaintRun(const Cell* cells, const bool* changed, int count, 
   }
 }
 
+void FrameRenderer::PaintByColour(int columns, int rows, std::string& out) {
+  constexpr uint16_t None = 0xFFFF;
+  // A pass paints in one colour pair; Unknown: whatever is in force. Glyph
+  // cells need both colours, blanks only a background, full blocks either
+  // a background (as a blank) or a foreground (as the block glyph).
+  struct Pass {
+    uint32_t foreground;
+    uint32_t background;
+    int cells;
+    uint16_t first;
+    uint16_t last;
+  };
+  // The cells hold at most the 16 colours of this frame: at most one pass
+  // for each pair, and one for each colour alone.
+  constexpr int MaxPasses = 16 * 16 + 2 * 16;
+  Pass passes[MaxPasses];
+  int count = 0;
+  const int size = columns * rows;
+  pass_of_.assign(static_cast<size_t>(size), None);
+  next_in_pass_.assign(static_cast<size_t>(size), None);
+
+  // A bright full block in 16 colours stays a glyph: the bright background
+  // forms (100-107) are not in every terminal.
+  auto blank_form = [&](const Cell& cell) {
+    return !cell.block || depth_ != ColourDepth::Ansi16 || cell.background < 8;
+  };
+  auto fits = [&](const Pass& pass, const Cell& cell) {
+    if (cell.foreground != Unknown) {
+      return pass.foreground == cell.foreground && pass.background == cell.background;
+    }
+    if (pass.background == cell.background && blank_form(cell)) return true;
+    return cell.block && pass.foreground == cell.background;
+  };
+  auto find = [&](uint32_t foreground, uint32_t background) {
+    for (int p = 0; p < count; ++p) {
+      if (passes[p].foreground == foreground && passes[p].background == background) return p;
+    }
+    passes[count] = Pass{foreground, background, 0, None, None};
+    return count++;
+  };
+
+  // Glyph cells first, the commonest pair painted first; then each blank
+  // and block joins the pass of a neighbour it fits, else the first pass it
+  // fits, else a pass of its own after all the others.
+  for (int i = 0; i < size; ++i) {
+    if (changed_[i] && wanted_[i].foreground != Unknown) {
+      ++passes[find(wanted_[i].foreground, wanted_[i].background)].cells;
+    }
+  }
+  for (int a = 1; a < count; ++a) {  // stable: ties keep screen order
+    const Pass pass = passes[a];
+    int b = a;
+    for (; b > 0 && passes[b - 1].cells < pass.cells; --b) passes[b] = passes[b - 1];
+    passes[b] = pass;
+  }
+  for (int i = 0; i < size; ++i) {
+    if (changed_[i] && wanted_[i].foreground != Unknown) {
+      pass_of_[i] = static_cast<uint16_t>(find(wanted_[i].foreground, wanted_[i].background));
+    }
+  }
+  for (int i = 0; i < size; ++i) {
+    const Cell& cell = wanted_[i];
+    if (!changed_[i] || cell.foreground != Unknown) continue;
+    const int x = i % columns;
+    int p = -1;
+    if (x > 0 && pass_of_[i - 1] != None && fits(passes[pass_of_[i - 1]], cell)) {
+      p = pass_of_[i - 1];
+    } else if (x + 1 < columns && pass_of_[i + 1] != None && fits(passes[pass_of_[i + 1]], cell)) {
+      p = pass_of_[i + 1];
+    } else {
+      for (int q = 0; q < count && p < 0; ++q) {
+        if (fits(passes[q], cell)) p = q;
+      }
+    }
+    if (p < 0) {
+      p = blank_form(cell) ? find(Unknown, cell.background) : find(cell.background, Unknown);
+    }
+    pass_of_[i] = static_cast<uint16_t>(p);
+  }
+  for (int i = 0; i < size; ++i) {
+    if (pass_of_[i] == None) continue;
+    Pass& pass = passes[pass_of_[i]];
+    if (pass.first == None) {
+      pass.first = static_cast<uint16_t>(i);
+    } else {
+      next_in_pass_[pass.last] = static_cast<uint16_t>(i);
+    }
+    pass.last = static_cast<uint16_t>(i);
+  }
+
+  for (int p = 0; p < count; ++p) {
+    const Pass& pass = passes[p];
+    if (pass.first == None) continue;
+    AppendColours(pass.foreground, pass.background, out);
+    int at_x = -1, at_y = -1;  // where the next glyph lands, if known
+    for (int i = pass.first; i != None; i = next_in_pass_[i]) {
+      const int x = i % columns, y = i / columns;
+      const Cell& cell = wanted_[i];
+      bool placed = y == at_y && x == at_x;
+      if (!placed && y == at_y && x > at_x) {
+        // Writing blanks over the gap is cheaper than a move when every
+        // cell there is painted later anyway or is a blank in the
+        // background in force.
+        const int gap = x - at_x;
+        const int move_bytes = 3 + (x + 1 >= 100 ? 3 : x + 1 >= 10 ? 2 : 1);
+        placed = gap <= move_bytes;
+        for (int c = i - gap; c < i && placed; ++c) {
+          const bool later = pass_of_[c] != None && pass_of_[c] > p;
+          const bool blank = wanted_[c].foreground == Unknown &&
+                             wanted_[c].background == sgr_background_ && blank_form(wanted_[c]);
+          placed = later || blank;
+        }
+        if (placed) out.append(static_cast<size_t>(gap), ' ');
+      }
+      if (!placed) MoveTo(x, y, out);
+      if (cell.foreground != Unknown) {
+        out += Cp437Utf8(cell.glyph);
+      } else if (pass.background == cell.background && blank_form(cell)) {
+        out += ' ';
+      } else {
+        out += Cp437Utf8(FullBlock);
+      }
+      at_x = x + 1;
+      at_y = y;
+    }
+  }
+}
+
 // Positions the terminal's cursor at a 0-based cell; only absolute moves,
 // since glyphs of ambiguous width may have put the terminal elsewhere.
 void FrameRenderer::MoveTo(int column, int row, std::string& out) {
@@ -464,25 +592,57 @@ void FrameRenderer::Render(const ScreenImage& screen, int terminal_columns, int 
     shown_.assign(static_cast<size_t>(columns * rows),
                   erase == Unknown ? Cell{0, Unknown, Unknown, false} : Cell{0x20, Unknown, erase, false});
   }
-  bool painted = false;
-  Cell wanted_row[256];
-  bool changed[256];
+  const size_t cells = static_cast<size_t>(columns * rows);
+  wanted_.resize(cells);
+  changed_.resize(cells);
+  int changes = 0;
   for (int y = 0; y < rows; ++y) {
-    Cell* shown_row = &shown_[static_cast<size_t>(y * columns)];
+    for (int x = 0; x < columns; ++x) {
+      const size_t at = static_cast<size_t>(y * columns + x);
+      wanted_[at] = Resolve(screen, left_ + x, top_ + y, blink_visible);
+      changed_[at] = !Same(shown_[at], wanted_[at]);
+      changes += changed_[at];
+    }
+  }
+  const bool painted = changes != 0;
+
+  // Row by row, and, for more than a cell, colour by colour: the shorter
+  // is sent.
+  const size_t start = out.size();
+  const uint32_t start_foreground = sgr_foreground_, start_background = sgr_background_;
+  const int start_y = cursor_y_;
+  for (int y = 0; y < rows; ++y) {
+    const size_t row = static_cast<size_t>(y * columns);
     int first = -1, last = -1;
     for (int x = 0; x < columns; ++x) {
-      wanted_row[x] = Resolve(screen, left_ + x, top_ + y, blink_visible);
-      changed[x] = !Same(shown_row[x], wanted_row[x]);
-      if (changed[x]) {
+      if (changed_[row + x]) {
         if (first < 0) first = x;
         last = x;
       }
     }
     if (first < 0) continue;
     MoveTo(first, y, out);
-    PaintRun(&wanted_row[first], &changed[first], last - first + 1, first, y, out);
-    for (int x = first; x <= last; ++x) shown_row[x] = wanted_row[x];
-    painted = true;
+    PaintRun(&wanted_[row + first], &changed_[row + first], last - first + 1, first, y, out);
+  }
+  if (changes > 1) {
+    const uint32_t rows_foreground = sgr_foreground_, rows_background = sgr_background_;
+    const int rows_y = cursor_y_;
+    sgr_foreground_ = start_foreground;
+    sgr_background_ = start_background;
+    cursor_y_ = start_y;
+    by_colour_.clear();
+    PaintByColour(columns, rows, by_colour_);
+    if (by_colour_.size() < out.size() - start) {
+      out.resize(start);
+      out += by_colour_;
+    } else {
+      sgr_foreground_ = rows_foreground;
+      sgr_background_ = rows_background;
+      cursor_y_ = rows_y;
+    }
+  }
+  for (size_t at = 0; at < cells; ++at) {
+    if (changed_[at]) shown_[at] = wanted_[at];
   }
 
   // The cursor: hidden outside the viewport and in graphics modes.

@@ -86,9 +86,15 @@ class FrameRenderer {
   // in the form (a blank with a background, a full block with a
   // foreground) or skipped if not `changed`, whichever takes the fewest
   // bytes over the run.
-  void PaintRun(const Cell* cells, const bool* changed, int count, int column, int row,
+  void PaintRun(const Cell* cells, const uint8_t* changed, int count, int column, int row,
                 std::string& out);
   void MoveTo(int column, int row, std::string& out);
+  // The changed cells of the viewport painted colour by colour: one pass
+  // for each colour pair, each pass visiting its cells in screen order with
+  // cursor moves in between. Where short runs of different colours
+  // alternate (shaded logos, frames), this takes fewer bytes than painting
+  // row by row, which changes colours at every run.
+  void PaintByColour(int columns, int rows, std::string& out);
   Cell Resolve(const ScreenImage& screen, int column, int row, bool blink_visible) const;
   void PrepareColours(const ScreenImage& screen);
   uint32_t TerminalColour(uint8_t r8, uint8_t g8, uint8_t b8) const;
@@ -109,6 +115,11 @@ class FrameRenderer {
   int cursor_style_ = -1;  // DECSCUSR value in force, -1 unknown
   int cursor_visible_ = -1;
   uint32_t colours_[16] = {};  // this frame's attribute colours
+  std::vector<Cell> wanted_;   // this frame's viewport
+  std::vector<uint8_t> changed_;
+  std::vector<uint16_t> pass_of_;   // PaintByColour: each changed cell's pass,
+  std::vector<uint16_t> next_in_pass_;  // and the next cell of that pass
+  std::string by_colour_;
   std::vector<uint16_t> run_choices_;  // PaintRun's table: state and form per cell
 };
 

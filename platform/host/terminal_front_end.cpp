@@ -135,8 +135,11 @@ void OnContinue(int) {
 
 void OnResize(int) { Terminal.resized = 1; }
 
-constexpr int FatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+// Every signal whose default action ends the process, SIGKILL aside.
+constexpr int FatalSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGSEGV, SIGBUS,
+                                SIGFPE,  SIGILL,  SIGABRT,   SIGTRAP, SIGSYS,  SIGPIPE,
+                                SIGALRM, SIGUSR1, SIGUSR2,   SIGXCPU, SIGXFSZ, SIGVTALRM,
+                                SIGPROF};
 
 uint64_t MonotonicMs() {
   struct timespec now;
@@ -185,9 +188,14 @@ bool TerminalFrontEnd::Open() {
     return false;
   }
   Terminal.raw = Terminal.saved;
-  // No line editing, echo or signal keys (Ctrl-C arrives as 03h), no flow
-  // control, no CR to NL on input, no output processing.
-  Terminal.raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
+  // No line editing, echo or interrupt and quit keys (Ctrl-C arrives as
+  // 03h, the break key), no flow control, no CR to NL on input, no output
+  // processing. The suspend key (Ctrl-Z) still stops the program, as in
+  // any terminal program; the handler gives the terminal back meanwhile.
+  Terminal.raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);
+  Terminal.raw.c_lflag |= ISIG;
+  Terminal.raw.c_cc[VINTR] = _POSIX_VDISABLE;
+  Terminal.raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   Terminal.raw.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
   Terminal.raw.c_oflag &= ~OPOST;
   Terminal.raw.c_cc[VMIN] = 0;  // reads return at once

@@ -324,14 +324,12 @@ bool KeyDecoder::DecodeOne(std::vector<TerminalKey>& keys) {
       return true;
     }
     if (next == Esc) {
-      // urxvt's Alt + cursor key: ESC ESC [ A. Else the first is the Esc key.
-      if (length_ < 3) return false;
-      if (p[2] == '[' || p[2] == 'O') {
-        Drop(1);
-      } else {
-        Push(keys, 0x011B);
-        Drop(1);
-      }
+      // The first is the Esc key, whatever follows: an Esc typed just before
+      // a cursor or function key arrives in the same read as that key's
+      // sequence (so does urxvt's Alt + cursor key, ESC ESC [ A, which thus
+      // gives Esc and the key; no key is lost either way).
+      Push(keys, 0x011B);
+      Drop(1);
       return true;
     }
     const uint16_t alt = next >= 0x20 && next < 0x7F ? AltCode(next) : 0;
@@ -405,13 +403,11 @@ void KeyDecoder::Feed(const uint8_t* bytes, size_t count, uint64_t now_ms,
 void KeyDecoder::Expire(uint64_t now_ms, std::vector<TerminalKey>& keys) {
   if (length_ == 0 || now_ms - last_byte_ms_ < EscTimeoutMs) return;
   if (pending_[0] == Esc) {
-    // Esc alone (or Esc Esc): the Esc key for each. A longer unfinished
-    // sequence is dropped.
-    size_t escapes = 0;
-    while (escapes < length_ && pending_[escapes] == Esc) ++escapes;
-    if (escapes == length_) {
-      for (size_t i = 0; i < escapes; ++i) Push(keys, 0x011B);
-    } else if (escapes == 1 && length_ == 2) {
+    // Esc alone is the Esc key (an Esc followed by another was decoded at
+    // once). A longer unfinished sequence is dropped.
+    if (length_ == 1) {
+      Push(keys, 0x011B);
+    } else if (length_ == 2) {
       // Esc O or Esc [ and nothing more: Alt + O, or Esc and [.
       const uint16_t alt = AltCode(pending_[1]);
       if (alt != 0) {
@@ -420,8 +416,6 @@ void KeyDecoder::Expire(uint64_t now_ms, std::vector<TerminalKey>& keys) {
         Push(keys, 0x011B);
         Push(keys, AsciiKeyCode(pending_[1]));
       }
-    } else if (escapes > 1) {
-      for (size_t i = 0; i + 1 < escapes; ++i) Push(keys, 0x011B);
     }
   }
   length_ = 0;

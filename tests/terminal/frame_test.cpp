@@ -95,6 +95,18 @@ TEST(FrameRenderer, ChangesCloseTogetherAreOneRunAndFarApartAreTwo) {
   EXPECT_EQ(Render(renderer, screen), "\x1b[6;11H\x1b[38;2;170;170;170ma  b\x1b[41Gc\x1b[1;1H");
 }
 
+TEST(FrameRenderer, AlternatingColoursArePaintedOneColourAtATime) {
+  Screen screen;
+  FrameRenderer renderer(ColourDepth::Direct24);
+  Render(renderer, screen);
+  for (int x = 0; x < 6; ++x) screen.Put(x, 0, x % 2 ? 'b' : 'a', x % 2 ? 0x0A : 0x0C);
+  // The red pass writes blanks over the green cells (they come later);
+  // the green pass moves over the red ones.
+  EXPECT_EQ(Render(renderer, screen),
+            "\x1b[38;2;255;85;85m\x1b[1Ga a a"
+            "\x1b[38;2;85;255;85m\x1b[2Gb\x1b[4Gb\x1b[6Gb\x1b[1;1H");
+}
+
 TEST(FrameRenderer, AFullScreenOfColouredArtFitsTheFrameBudget) {
   Screen screen;
   static const uint8_t glyphs[] = {0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF, ' ', 'A'};

@@ -5,6 +5,7 @@
 #include <vterm.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,12 @@ class Terminal {
   }
   ~Terminal() { vterm_free(vt_); }
   void Write(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  // The terminal's own colour for an ANSI colour number 0-15.
+  uint32_t PaletteRgb(int index) {
+    VTermColor colour;
+    vterm_state_get_palette_color(vterm_obtain_state(vt_), index, &colour);
+    return Rgb(colour);
+  }
   Look At(int column, int row) {
     VTermScreenCell cell;
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
@@ -68,11 +75,22 @@ uint32_t PcColour(const std::array<uint8_t, 768>& dac, int colour) {
   return expand(dac[entry * 3]) << 16 | expand(dac[entry * 3 + 1]) << 8 | expand(dac[entry * 3 + 2]);
 }
 
-Look Expected(const std::vector<uint8_t>& cells, const std::array<uint8_t, 768>& dac, int at,
-              bool blink_visible) {
+// The colour a terminal shows for a PC colour: the DAC's in 24-bit colour;
+// in 16 colours (default DAC only) the ANSI colour of that number.
+struct Colours {
+  const std::array<uint8_t, 768>* dac = nullptr;
+  Terminal* ansi = nullptr;
+  uint32_t operator()(int colour) const {
+    static constexpr int PcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    if (ansi != nullptr) return ansi->PaletteRgb(PcToAnsi[colour & 7] + (colour & 8));
+    return PcColour(*dac, colour);
+  }
+};
+
+Look Expected(const std::vector<uint8_t>& cells, const Colours& colour, int at, bool blink_visible) {
   uint8_t glyph = cells[at * 2];
   const uint8_t attribute = cells[at * 2 + 1];
-  const uint32_t fg = PcColour(dac, attribute & 0x0F), bg = PcColour(dac, (attribute >> 4) & 7);
+  const uint32_t fg = colour(attribute & 0x0F), bg = colour((attribute >> 4) & 7);
   if ((attribute & 0x80) != 0 && !blink_visible) glyph = ' ';
   if (glyph == 0 || glyph == ' ' || glyph == 0xFF || fg == bg) return Look{0, 0, bg};
   if (glyph == 0xDB) return Look{0, 0, fg};
@@ -80,8 +98,9 @@ Look Expected(const std::vector<uint8_t>& cells, const std::array<uint8_t, 768>&
 }
 
 TEST(FrameThroughATerminal, EveryCellLooksAsOnThePcAfterEachFrame) {
-  for (int big = 0; big < 2; ++big) {
-    SCOPED_TRACE(big ? "terminal bigger than the screen" : "terminal of the screen's size");
+  for (int run = 0; run < 3; ++run) {
+    const bool big = run == 1, ansi = run == 2;
+    SCOPED_TRACE(big ? "terminal bigger than the screen" : ansi ? "16 colours" : "terminal of the screen's size");
     const int columns = big ? 100 : 80, rows = big ? 30 : 25;
     std::vector<uint8_t> cells(80 * 25 * 2);
     std::array<uint8_t, 768> dac = DefaultDac();
@@ -106,8 +125,9 @@ TEST(FrameThroughATerminal, EveryCellLooksAsOnThePcAfterEachFrame) {
     host::ScreenImage image;
     image.cells = cells.data();
     image.dac = dac.data();
-    host::FrameRenderer renderer(host::ColourDepth::Direct24);
+    host::FrameRenderer renderer(ansi ? host::ColourDepth::Ansi16 : host::ColourDepth::Direct24);
     Terminal terminal(columns, rows);
+    const Colours colours{&dac, ansi ? &terminal : nullptr};
     for (int frame = 0; frame < 40; ++frame) {
       SCOPED_TRACE(frame);
       const bool blink_visible = frame % 3 != 1;
@@ -115,19 +135,60 @@ TEST(FrameThroughATerminal, EveryCellLooksAsOnThePcAfterEachFrame) {
       renderer.Render(image, columns, rows, blink_visible, out);
       terminal.Write(out);
       for (int at = 0; at < 80 * 25; ++at) {
-        ASSERT_EQ(terminal.At(at % 80, at / 80), Expected(cells, dac, at, blink_visible))
+        ASSERT_EQ(terminal.At(at % 80, at / 80), Expected(cells, colours, at, blink_visible))
             << "cell " << at % 80 << "," << at / 80;
       }
-      // A few cells change, a fade step now and then.
+      // A few cells change, a fade step now and then (not in 16 colours,
+      // where a faded colour shows as the nearest of the 16).
       const int changes = 1 + static_cast<int>(next() % 40);
       for (int i = 0; i < changes; ++i) {
         const int at = static_cast<int>(next() % (80 * 25));
         cells[at * 2] = glyphs[next() % sizeof glyphs];
         cells[at * 2 + 1] = static_cast<uint8_t>(next());
       }
-      if (frame % 10 == 9) {
+      if (frame % 10 == 9 && !ansi) {
         for (int i = 0; i < 64 * 3; ++i) dac[i] = static_cast<uint8_t>(dac[i] * 3 / 4);
       }
+    }
+  }
+}
+
+// The viewer's menu screen (frames, shaded logo, labels): painted whole,
+// through a fade of the DAC to black and back, and with its list rows
+// changing, as the viewer shows it.
+TEST(FrameThroughATerminal, TheMenuScreenThroughAFadeAndItsListChanging) {
+  std::vector<uint8_t> cells(80 * 25 * 2);
+  FILE* file = std::fopen(MENU_SNAPSHOT, "rb");
+  ASSERT_NE(file, nullptr);
+  uint8_t header[16];
+  ASSERT_EQ(std::fread(header, 1, sizeof header, file), sizeof header);
+  ASSERT_EQ(std::fread(cells.data(), 1, cells.size(), file), cells.size());
+  std::fclose(file);
+  const std::array<uint8_t, 768> original = DefaultDac();
+  std::array<uint8_t, 768> dac = original;
+  host::ScreenImage image;
+  image.cells = cells.data();
+  image.dac = dac.data();
+  host::FrameRenderer renderer(host::ColourDepth::Direct24);
+  Terminal terminal(80, 25);
+  for (int step = 0; step < 24; ++step) {
+    SCOPED_TRACE(step);
+    const int level = step < 8 ? 8 - step : step < 16 ? step - 8 : 8;  // fade out, in
+    for (int i = 0; i < 768; ++i) dac[i] = static_cast<uint8_t>(original[i] * level / 8);
+    if (step >= 16) {  // the highlight moves down the list
+      for (int column = 3; column < 76; ++column) {
+        for (int row = 15; row < 20; ++row) {
+          cells[(row * 80 + column) * 2 + 1] = row == step - 1 ? 0x1F : 0x07;
+          cells[(row * 80 + column) * 2] = static_cast<uint8_t>(row == step - 1 ? 'A' + column % 26 : ' ');
+        }
+      }
+    }
+    std::string out;
+    renderer.Render(image, 80, 25, true, out);
+    terminal.Write(out);
+    for (int at = 0; at < 80 * 25; ++at) {
+      ASSERT_EQ(terminal.At(at % 80, at / 80), Expected(cells, Colours{&dac}, at, true))
+          << "cell " << at % 80 << "," << at / 80;
     }
   }
 }

@@ -1,8 +1,9 @@
 #!/bin/sh
 # A person's view of the console program in a real terminal (tmux): keys
 # typed, the screen read back with its colours, and the terminal as it was
-# before after every way out: normal end, Ctrl-C, run-time error, SIGTERM,
-# suspend and resume; a terminal one row short of the screen; a resize;
+# before after every way out: normal end, Ctrl-C, run-time error, the
+# termination and crash signals, suspend (by signal and by Ctrl-Z) and
+# resume; a terminal one row short of the screen; resizes up and down;
 # 50 rows in a 24-row terminal.
 #   tmux_test.sh <console program>
 set -u
@@ -115,11 +116,11 @@ start keys
 colour_screen | sed -n 1p | grep -qF "$(printf '\033[38;2;255;255;85m\033[48;2;0;0;170mConsole demo')" &&
   pass "title yellow on blue in 24-bit colour" || fail "title colours: $(colour_screen | sed -n 1p | od -c | head -3)"
 screen | sed -n 2p | grep -qF "☺☻♥░▒▓█▄▀" && pass "code page 437 glyphs" || fail "glyphs: $(screen | sed -n 2p)"
-t send-keys -t "$run" F1 F2 F3 F4 F5 Up Down Left Right Home End Escape Enter BSpace
-keys="[00 3B][00 3C][00 3D][00 3E][00 3F][00 48][00 50][00 4B][00 4D][00 47][00 4F][1B][0D][08]"
+t send-keys -t "$run" F1 F2 F3 F4 F5 Up Down Left Right Home End Escape Enter BSpace Escape Up
+keys="[00 3B][00 3C][00 3D][00 3E][00 3F][00 48][00 50][00 4B][00 4D][00 47][00 4F][1B][0D][08][1B][00 48]"
 wait_text "$keys" && pass "function, cursor and editing keys" || fail "keys: $(screen | sed -n 4p)"
 t send-keys -t "$run" M-x
-wait_text "[08][00 2D]" && pass "Alt+x" || fail "Alt+x: $(screen | sed -n 4,5p)"
+wait_text "[00 48][00 2D]" && pass "Alt+x" || fail "Alt+x: $(screen | sed -n 4,5p)"
 t send-keys -t "$run" -l "é░"
 wait_text "[00 2D][82][B0]" && pass "UTF-8 text back to code page 437" || fail "UTF-8: $(screen | sed -n 4,5p)"
 t send-keys -t "$run" l
@@ -176,30 +177,38 @@ wait_text "Runtime error 042 at 1234:5678." && pass "the report on the real stan
 # ------------------------------------------------------------ signals
 # Termination and crash signals: the terminal restored, then death by the
 # signal (exit status 128 + its number).
-for signal in TERM:143 INT:130 HUP:129 QUIT:131 SEGV:139; do
+for signal in TERM:143 INT:130 HUP:129 QUIT:131 SEGV:139 USR1:138; do
   start "sig${signal%%:*}"
   kill -"${signal%%:*}" "$(cat "$dir/pid")"
   check_end "${signal##*:}"
 done
 
 # ------------------------------------------------------------ suspend, resume
-start suspend 25 run_suspend.sh
-pid=$(cat "$dir/pid")
-kill -TSTP "$pid"
-if wait_file "$dir/stopped"; then
-  [ "$(cat "$dir/stopped")" = 148 ] && pass "stopped by SIGTSTP" || fail "status when stopped: $(cat "$dir/stopped")"
-  cmp -s "$dir/before" "$dir/during" && pass "stopped: tty modes restored" || fail "stopped: tty modes changed"
-  state=$(t display -p -t "$run" '#{alternate_on} #{cursor_flag}')
-  [ "$state" = "0 1" ] && pass "stopped: main screen, cursor shown" || fail "stopped: alternate_on cursor_flag = $state"
-else
-  fail "SIGTSTP did not stop the program"
-fi
-: > "$dir/resume"
-wait_text "Console demo" && pass "resumed: screen repainted" || fail "resumed: not repainted"
-t send-keys -t "$run" F3
-wait_text "[00 3D]" && pass "resumed: keys read" || fail "resumed: keys lost"
-t send-keys -t "$run" q
-check_end 0
+# Stopped by the signal, then by the suspend key (Ctrl-Z); Ctrl-\ is a key.
+for how in signal key; do
+  start "suspend_$how" 25 run_suspend.sh
+  if [ $how = signal ]; then
+    kill -TSTP "$(cat "$dir/pid")"
+  else
+    t send-keys -t "$run" 'C-\'
+    wait_text "[1C]" && pass "Ctrl-\\ is a key, not quit" || fail "Ctrl-\\: $(screen | sed -n 4p)"
+    t send-keys -t "$run" C-z
+  fi
+  if wait_file "$dir/stopped"; then
+    [ "$(cat "$dir/stopped")" = 148 ] && pass "stopped by SIGTSTP" || fail "status when stopped: $(cat "$dir/stopped")"
+    cmp -s "$dir/before" "$dir/during" && pass "stopped: tty modes restored" || fail "stopped: tty modes changed"
+    state=$(t display -p -t "$run" '#{alternate_on} #{cursor_flag}')
+    [ "$state" = "0 1" ] && pass "stopped: main screen, cursor shown" || fail "stopped: alternate_on cursor_flag = $state"
+  else
+    fail "SIGTSTP did not stop the program"
+  fi
+  : > "$dir/resume"
+  wait_text "Console demo" && pass "resumed: screen repainted" || fail "resumed: not repainted"
+  t send-keys -t "$run" F3
+  wait_text "[00 3D]" && pass "resumed: keys read" || fail "resumed: keys lost"
+  t send-keys -t "$run" q
+  check_end 0
+done
 
 # ------------------------------------------------------------ 80x24: viewport, resize
 start small 24
@@ -211,6 +220,12 @@ screen | grep -qF "Console demo" && fail "row 1 still shown in an 80x24 terminal
 t resize-window -t "$run" -x 80 -y 30
 wait_text "Console demo" && pass "resize to 80x30: whole screen shown" || fail "no repaint after resize"
 expect_line 25 "bottom" "after resize the last screen row is line 25"
+t resize-window -t "$run" -x 60 -y 20
+i=0
+while [ $i -lt 250 ] && screen | grep -qF "Console demo"; do sleep 0.02; i=$((i + 1)); done
+expect_line 20 "bottom" "resize to 60x20: the viewport follows the cursor to screen row 25"
+screen | grep -qF ">" && fail "60x20: rows above the viewport shown: $(screen | head -5)" ||
+  pass "60x20: rows 1-5 out of view"
 t send-keys -t "$run" q
 check_end 0
 

@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""The viewer in a real terminal (tmux) against the virtual PC's own screen:
+every cell of the menu, as tmux holds it after the frames, must show the
+glyph and colours of the text page of a scripted run at the same point.
+
+  tmux_screen_test.py --viewer KOLVAVIEW --headless KOLVAVIEW_HEADLESS
+                      --files DIR --work DIR
+
+The files of DIR are copied into a new folder /tmp/XXXXXXXX, whose path is
+valid 8.3 all the way, so the path the menu shows is the same in both runs.
+Run in 24-bit colour and in 16 colours; the screens compared are the menu
+after the fade-in and after two Down keys.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+STEPS = [("MENU", []), ("DOWN", ["Down", "Down"])]
+
+PALETTE = [0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+           0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F]
+VGA = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170),
+       (170, 85, 0), (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85),
+       (85, 255, 255), (255, 85, 85), (255, 85, 255), (255, 255, 85), (255, 255, 255)]
+PC_TO_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
+IBM = " \u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a\u266b" \
+      "\u263c\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190" \
+      "\u221f\u2194\u25b2\u25bc"
+
+
+def glyph(byte):
+    if byte < 32:
+        return IBM[byte]
+    if byte == 0x7F:
+        return "\u2302"
+    return bytes([byte]).decode("cp437")
+
+
+def expected_screen(snapshot, ansi):
+    """Each cell's look from a snapshot: ('solid', colour) or (glyph, fg, bg);
+    None for a blinking cell, which may show either phase."""
+    columns, rows = snapshot[6], snapshot[7]
+    text = snapshot[16:16 + columns * rows * 2]
+    dac = snapshot[16 + columns * rows * 2:][:768]
+
+    def colour(c):
+        e = PALETTE[c]
+        rgb = tuple((v << 2) | (v >> 4) for v in dac[e * 3:e * 3 + 3])
+        if not ansi:
+            return rgb
+        nearest = min(range(16), key=lambda i: sum((a - b) ** 2 for a, b in zip(rgb, VGA[i])))
+        return PC_TO_ANSI[nearest & 7] + (nearest & 8)
+
+    looks = []
+    for i in range(columns * rows):
+        g, a = text[2 * i], text[2 * i + 1]
+        fg, bg = colour(a & 15), colour((a >> 4) & 7)
+        if a & 0x80 and g not in (0, 32, 255) and fg != bg:
+            looks.append(None)
+        elif g in (0, 32, 255) or fg == bg:
+            looks.append(("solid", bg))
+        elif g == 0xDB:
+            looks.append(("solid", fg))
+        else:
+            looks.append((glyph(g), fg, bg))
+    return columns, rows, looks
+
+
+def captured_screen(capture, columns, rows):
+    """Each cell's look from tmux's capture-pane -p -e -N."""
+    looks = []
+    fg = bg = None
+    for line in (capture.split("\n") + [""] * rows)[:rows]:
+        row = []
+        for m in re.finditer(r"\x1b\[([0-9;]*)m|\x1b[^\x1b]|(.)", line):
+            if m.group(2) is None:
+                p = [int(v) if v else 0 for v in (m.group(1) or "0").split(";")]
+                k = 0
+                while k < len(p):
+                    v = p[k]
+                    if v == 0:
+                        fg = bg = None
+                    elif v in (38, 48) and k + 4 < len(p) and p[k + 1] == 2:
+                        value = tuple(p[k + 2:k + 5])
+                        fg, bg = (value, bg) if v == 38 else (fg, value)
+                        k += 4
+                    elif 30 <= v <= 37 or 90 <= v <= 97:
+                        fg = v % 10 + (8 if v >= 90 else 0)
+                    elif 40 <= v <= 47 or 100 <= v <= 107:
+                        bg = v % 10 + (8 if v >= 100 else 0)
+                    elif v == 39:
+                        fg = None
+                    elif v == 49:
+                        bg = None
+                    k += 1
+                continue
+            ch = m.group(2)
+            if ch == " " or fg == bg:
+                row.append(("solid", bg))
+            elif ch == "\u2588":
+                row.append(("solid", fg))
+            else:
+                row.append((ch, fg, bg))
+        row = (row + [("solid", bg)] * columns)[:columns]
+        looks.extend(row)
+    return looks
+
+
+def differences(want, got, columns):
+    return [(i % columns + 1, i // columns + 1, w, g)
+            for i, (w, g) in enumerate(zip(want, got)) if w is not None and w != g]
+
+
+class Tmux:
+    def __init__(self, work, name):
+        self.socket = "screen-check-%d-%s" % (os.getpid(), name)
+        self.conf = os.path.join(work, "tmux.conf")
+        with open(self.conf, "w") as f:
+            f.write("set -g remain-on-exit on\nset -g escape-time 0\n")
+
+    def __call__(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", self.conf] + list(args),
+                              capture_output=True, text=True, check=False).stdout
+
+    def close(self):
+        self("kill-server")
+
+
+def check_depth(o, name, environment, ansi):
+    failures = []
+    out = os.path.join(o.work, name)
+    os.makedirs(out, exist_ok=True)
+    script = os.path.join(out, "SCRIPT.TXT")
+    with open(script, "w") as f:
+        for snap, keys in STEPS:
+            for key in keys:
+                f.write("key %s\n" % key)
+            f.write("polls 50\nsnap %s\n" % snap)
+        f.write("key Esc\n")
+    subprocess.run([o.headless, "--script", script, "--out", out, "--root", "/", "--cwd", o.cwd],
+                   check=True)
+
+    tmux = Tmux(o.work, name)
+    try:
+        tmux("new-session", "-d", "-s", "v", "-x", "80", "-y", "25", "-e", environment,
+             "cd '%s' && exec '%s'" % (o.cwd, o.viewer))
+        for snap, keys in STEPS:
+            for key in keys:
+                tmux("send-keys", "-t", "v", key)
+            with open(os.path.join(out, snap + ".SNP"), "rb") as f:
+                columns, rows, want = expected_screen(f.read(), ansi)
+            # The fades take a while: wait until the screen matches, at most 10 s.
+            deadline = time.monotonic() + 10
+            while True:
+                got = captured_screen(tmux("capture-pane", "-p", "-e", "-N", "-t", "v"),
+                                      columns, rows)
+                diff = differences(want, got, columns)
+                if not diff or time.monotonic() > deadline:
+                    break
+                time.sleep(0.05)
+            if diff:
+                failures.append("%s %s: %d cells differ, first %s" % (name, snap, len(diff), diff[:3]))
+            else:
+                print("ok   %s %s: all %d cells as on the PC" % (name, snap, columns * rows))
+        tmux("send-keys", "-t", "v", "Escape")
+        deadline = time.monotonic() + 10
+        while tmux("display", "-p", "-t", "v", "#{pane_dead}").strip() != "1":
+            if time.monotonic() > deadline:
+                failures.append("%s: the viewer did not end after Esc" % name)
+                break
+            time.sleep(0.05)
+    finally:
+        tmux.close()
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--viewer", required=True)
+    parser.add_argument("--headless", required=True)
+    parser.add_argument("--files", required=True)
+    parser.add_argument("--work", required=True)
+    o = parser.parse_args()
+    os.makedirs(o.work, exist_ok=True)
+    o.cwd = tempfile.mkdtemp(prefix="", dir="/tmp")
+    try:
+        for name in os.listdir(o.files):
+            shutil.copy(os.path.join(o.files, name), o.cwd)
+        failures = check_depth(o, "24bit", "COLORTERM=truecolor", False)
+        failures += check_depth(o, "16", "KOLVAVIEW_COLOURS=16", True)
+    finally:
+        shutil.rmtree(o.cwd, ignore_errors=True)
+    for failure in failures:
+        print("FAIL " + failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
