@@ -37,6 +37,7 @@ void CalibrateDelay() {
   uint16_t start = TickLow();
   uint32_t chunks = 0;
   while (TickLow() == start) {  // to the beginning of a tick
+    SpinLoops(ChunkLoops);  // bounded in time, not in reads, on any CPU
     if (++chunks > MaxChunks) {
       Delay.loops_per_ms = FallbackLoopsPerMs;
       return;
