@@ -121,6 +121,19 @@ void AddExitAction(void (*action)());
 // report that must come after them (the run-time error), before Exit.
 void RunExitActions();
 
+// ------------------------------------------------------ The program's file
+// The paragraph where the program's load image starts. DOS loads the image
+// of the .EXE it started right after the program segment prefix, so the
+// name is not needed there. The virtual PC starts no .EXE: on the first call
+// it loads the MZ file of that name from the current directory as DOS
+// would (the image in a memory block of its own, relocated to it). 0 when
+// the file cannot be loaded.
+uint16_t LoadImageSegment(const char* own_file_name);
+
+// SS:SP as the program found them at its entry: its stack is the last thing
+// in its memory, so this is the top of the memory the program needs.
+FarPtr InitialStack();
+
 // --------------------------------------------------------------- Delays
 // Busy wait for the given milliseconds; CalibrateDelay must have run.
 void CalibrateDelay();
@@ -257,6 +270,11 @@ Result ReadFar(uint16_t handle, FarPtr buffer, uint16_t bytes);    // 3Fh
 Result Write(uint16_t handle, const void* buffer, uint16_t bytes);  // 40h
 Result Seek(uint16_t handle, uint32_t offset, Origin origin);  // 42h; value = position
 Result Close(uint16_t handle);                                  // 3Eh
+// 4400h: value = the handle's device information word. A name such as CON
+// or NUL (any extension, in any existing directory) opens a device, not the
+// file of that name: bit 7 tells the two apart.
+Result DeviceInformation(uint16_t handle);
+constexpr uint16_t InfoIsDevice = 0x0080;
 // 48h: value = segment; on error 8, value = the largest block available.
 Result Allocate(uint16_t paragraphs);
 Result Resize(uint16_t segment, uint16_t paragraphs);  // 4Ah

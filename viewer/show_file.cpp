@@ -76,8 +76,13 @@ void ShowFile(MenuState& menu, FileList& files, AnsiState& ansi) {
   Shown.handle = static_cast<uint16_t>(opened.value);
   Shown.next = 0;
   Shown.filled = 0;
+  // A listed name such as CON.ANS or NUL.ANS opens a DOS device, never the
+  // file: reading the console would wait for typed lines and other drivers
+  // refuse the read, so a device has no text to show.
+  const pc::dos::Result info = pc::dos::DeviceInformation(Shown.handle);
+  const bool device = info.Ok() && (info.value & pc::dos::InfoIsDevice) != 0;
 
-  while (MoreText(Shown)) {
+  while (!device && MoreText(Shown)) {
     InterpretByte(ansi, Shown.buffer[Shown.next++]);
     console::Delay(menu.ScrollDelay);
     if (console::KeyWaiting()) break;  // the key is read below

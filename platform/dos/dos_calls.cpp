@@ -92,6 +92,15 @@ Result Seek(uint16_t handle, uint32_t offset, Origin origin) {
   return Result{(static_cast<uint32_t>(r.dx) << 16) | r.ax, 0};  // new position in DX:AX
 }
 
+Result DeviceInformation(uint16_t handle) {
+  Regs r{};
+  r.ax = 0x4400;
+  r.bx = handle;
+  Interrupt(0x21, r);
+  if (r.Carry()) return Result{0, r.ax};
+  return Result{r.dx, 0};  // the information word comes in DX
+}
+
 Result Close(uint16_t handle) {
   Regs r{};
   r.ah = 0x3E;

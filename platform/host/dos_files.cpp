@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -245,10 +246,36 @@ int FreeHandle() {
   return -1;
 }
 
+// The devices that DOS opens for these names, with any extension and in any
+// directory that exists, as DOSBox sets them up (two serial ports, one
+// printer port, its EMS driver): the file of that name on the disk cannot
+// be opened. The console reads nothing here; the others take everything
+// and give nothing.
+HandleKind DeviceNamed(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos) name = name.substr(0, dot);
+  std::string base;
+  for (const char c : name) {
+    base.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  }
+  if (base == "CON") return HandleKind::Input;
+  static constexpr std::string_view Others[] = {"NUL", "AUX", "PRN", "COM1", "COM2", "LPT1", "EMMXXXX0"};
+  for (const std::string_view other : Others) {
+    if (base == other) return HandleKind::Null;
+  }
+  return HandleKind::Closed;
+}
+
 Result OpenFile(const char* name, uint8_t access, bool create) {
   Place place;
   std::string_view path = WithoutTrailingSeparators(name ? name : "");
   if (uint16_t error = Locate(path, place)) return {0, error};
+  if (const HandleKind device = DeviceNamed(place.last); device != HandleKind::Closed) {
+    int handle = FreeHandle();
+    if (handle < 0) return {0, pc::dos::TooManyOpenFiles};
+    Drive.handles[handle] = Handle{device, -1, 2};
+    return {static_cast<uint32_t>(handle), 0};
+  }
   std::string short_name;
   ComponentKind kind = NormalizeComponent(place.last, short_name);
   if (kind == ComponentKind::Dot || kind == ComponentKind::DotDot) {
@@ -360,7 +387,9 @@ Result Continue(pc::dos::FindData& dta) {
     if (stat(Join(dir, e.linux_name).c_str(), &st) != 0) continue;
     struct tm t;
     localtime_r(&st.st_mtime, &t);
-    uint32_t size = st.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    // DOS sizes are 32 bits: a larger Linux file gives the low 32 bits of
+    // its size, as DOSBox's local drive does.
+    uint32_t size = static_cast<uint32_t>(st.st_size);
     std::memcpy(dta.reserved, &s, sizeof s);
     Fill(dta, e.short_name.c_str(), attribute, size, DosTime(t), DosDate(t));
     return {0, 0};
@@ -537,6 +566,20 @@ Result Seek(uint16_t handle, uint32_t offset, Origin origin) {
   off_t at = lseek(h->fd, distance, whence);
   if (at < 0) return {0, host::dosfs::SeekError};
   return {static_cast<uint32_t>(at), 0};
+}
+
+Result DeviceInformation(uint16_t handle) {
+  host::dosfs::Handle* h = host::dosfs::GetHandle(handle);
+  if (!h) return {0, host::dosfs::InvalidHandle};
+  switch (h->kind) {
+    case host::dosfs::HandleKind::File:
+      return {2, 0};  // a file on drive C: (bits 0-5 the drive, 0 = A:)
+    case host::dosfs::HandleKind::Input:
+    case host::dosfs::HandleKind::Output:
+      return {0x80D3, 0};  // device; console input and output; special
+    default:
+      return {0x8080, 0};  // a device
+  }
 }
 
 Result Close(uint16_t handle) {

@@ -116,6 +116,13 @@ void DosInterrupt(pc::Regs& regs) {
       if (r.Ok()) regs.dx = static_cast<uint16_t>(r.value >> 16);
       return;
     }
+    case 0x44: {  // IOCTL: only 00h, the device information word in DX
+      pc::dos::Result r = regs.al == 0 ? pc::dos::DeviceInformation(regs.bx)
+                                       : pc::dos::Result{0, InvalidFunction};
+      Answer(regs, r);
+      if (r.Ok()) regs.dx = static_cast<uint16_t>(r.value);
+      return;
+    }
     case 0x47: {
       char buffer[64];
       pc::dos::Result r = pc::dos::CurrentDirectory(regs.dl, buffer);

@@ -195,6 +195,60 @@ TEST_F(DriveC, OpenErrors) {
   }
 }
 
+// DOS opens its devices for these names, with any extension, in any
+// directory that exists (DOSBox: CON, NUL, AUX, PRN, COM1, COM2, LPT1 and
+// its EMS driver); a file of that name on the disk is listed but cannot be
+// opened. A device reads no bytes here.
+TEST_F(DriveC, DeviceNamesOpenDevices) {
+  folder.File("con.ans");
+  folder.File("COM3.ANS");
+  const struct {
+    const char* name;
+    uint16_t error;
+    bool device;
+  } cases[] = {
+      {"CON.ANS", 0, true},
+      {"con", 0, true},
+      {"NUL.XYZ", 0, true},
+      {"SUBDIR\\AUX.TXT", 0, true},
+      {"EMMXXXX0.ANS", 0, true},
+      {"PRN", 0, true},
+      {"COM1.ANS", 0, true},
+      {"LPT1", 0, true},
+      {"NODIR\\CON.ANS", PathNotFound, false},
+      {"COM3.ANS", 0, false},  // no third serial port: the file
+      {"LPT2.ANS", FileNotFound, false},
+      {"CONX.ANS", FileNotFound, false},
+      {"A1.ANS", 0, false},
+  };
+  for (const auto& c : cases) {
+    Result open = Open(c.name, 0);
+    EXPECT_EQ(open.error, c.error) << c.name;
+    if (!open.Ok()) continue;
+    const uint16_t handle = static_cast<uint16_t>(open.value);
+    Result info = DeviceInformation(handle);
+    ASSERT_TRUE(info.Ok()) << c.name;
+    EXPECT_EQ((info.value & InfoIsDevice) != 0, c.device) << c.name;
+    char byte;
+    if (c.device) {
+      EXPECT_EQ(Read(handle, &byte, 1).value, 0u) << c.name;
+    }
+    Close(handle);
+  }
+  EXPECT_EQ(DeviceInformation(19).error, host::dosfs::InvalidHandle);
+  // The search lists the file of a device's name like any other.
+  EXPECT_EQ(Search("CON.*", 0), (std::vector<std::string>{"CON.ANS"}));
+}
+
+// A Linux file of 4 GiB or more: DOS sizes are 32 bits, and the search
+// gives the low 32 bits, as DOSBox does.
+TEST_F(DriveC, SizesPast4GiBKeepTheirLow32Bits) {
+  folder.File("big.ans");
+  ASSERT_EQ(truncate(folder.At("big.ans").c_str(), (1ll << 32) + 5), 0);  // sparse
+  ASSERT_TRUE(FindFirst("BIG.ANS", 0).Ok());
+  EXPECT_EQ(dta.size, 5u);
+}
+
 TEST_F(DriveC, NoReadPermissionIsAccessDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   chmod(folder.At("b.ans").c_str(), 0);

@@ -283,6 +283,18 @@ TEST(ShowFile, EmptyFileAndLeading26ShowABlankScreen) {
   EXPECT_EQ(HighlightRow(session.Snap("BACK")), 18);
 }
 
+// CON.ANS, EMMXXXX0.ANS and NUL.ANS are listed, but DOS opens its devices
+// for those names: nothing is read (the console would wait for typed lines),
+// each shows a blank screen, and the session goes on.
+TEST(ShowFile, DeviceNamesShowNothing) {
+  const Session session = RunFixture("devices", "devices");
+  EXPECT_EQ(session.exit, "0");
+  EXPECT_EQ(Names(session.Snap("START")),
+            (std::vector<std::string>{"CON.ANS", "EMMXXXX0.ANS", "NUL.ANS", "ZZ.ANS", ""}));
+  for (const char* name : {"SHOWCON", "SHOWEMS", "SHOWNUL"}) EXPECT_TRUE(PageBlank(session.Snap(name))) << name;
+  EXPECT_EQ(session.Snap("AFTER").Row(1), "after the devices");
+}
+
 TEST(ShowFile, FiftyRowsScrollAtTheLastRow) {
   const Session session = RunFixture("tall", "tall");
   EXPECT_EQ(session.exit, "0");
