@@ -4,7 +4,7 @@ FUZZ_BUILD := build/fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 10
 
-.PHONY: all setup configure run test dosbox clean fuzz
+.PHONY: all setup configure run intro test dosbox clean fuzz
 
 all: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -17,6 +17,11 @@ configure: setup
 
 run: all
 	@bash tools/run-viewer.sh $(BUILD)/release
+
+# The intro in an SDL2 window, started in the release folder (it reads its
+# module and pictures out of ZELPIX.EXE there).
+intro: all
+	@cd $(BUILD)/release && ./zelpix
 
 fuzz: setup
 	@test -f $(FUZZ_BUILD)/CMakeCache.txt || cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

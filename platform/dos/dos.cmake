@@ -3,14 +3,15 @@
 #
 # add_dos_program(<target> OUTPUT <NAME.EXE> SOURCES <.cpp/.S files>
 #                 [LAYOUT <layout file>] [DESTINATION <dir>] [STACK <bytes>]
-#                 [DEPENDS <files or targets>])
+#                 [DEPENDS <files or targets>] [INCLUDES <folders>])
 #
 # Compiles the sources with the DOS flags, links them with the DOS platform
 # runtime (platform/dos/ and platform/exit_actions.cpp) and writes the MZ
 # file into DESTINATION (default: the release folder). LAYOUT is a file
 # layout for tools/mzwrite (see its README); list the blobs it places, or
 # the targets that make them, in DEPENDS. STACK sets the stack on top of the
-# data segment (default 8 KB). Nothing happens in the fuzz build.
+# data segment (default 8 KB). INCLUDES adds folders to the program's
+# include path (generated headers). Nothing happens in the fuzz build.
 
 set(DOS_PLATFORM_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(DOS_LINKER_SCRIPT ${DOS_PLATFORM_DIR}/small.ld)
@@ -50,6 +51,7 @@ set(DOS_RUNTIME_SOURCES
     ${DOS_PLATFORM_DIR}/foreign_stack.S
     ${DOS_PLATFORM_DIR}/layout_segments.S
     ${DOS_PLATFORM_DIR}/layout_segments.cpp
+    ${DOS_PLATFORM_DIR}/program_image.cpp
     ${PROJECT_SOURCE_DIR}/platform/exit_actions.cpp)
 
 # dos_object(<out-var> <object dir> <index> <source>): where a source's
@@ -75,8 +77,8 @@ function(dos_compile out_var dir)
     dos_object(object ${dir} ${index} ${source})
     add_custom_command(
       OUTPUT ${object}
-      COMMAND ${DOS_CXX} ${DOS_CXX_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
-      DEPENDS ${source}
+      COMMAND ${DOS_CXX} ${DOS_CXX_FLAGS} ${DOS_EXTRA_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
+      DEPENDS ${source} ${DOS_EXTRA_DEPENDS}
       DEPFILE ${object}.d
       COMMENT "DOS compile ${base}"
       VERBATIM)
@@ -98,7 +100,7 @@ function(dos_runtime_objects out_var)
 endfunction()
 
 function(add_dos_program name)
-  cmake_parse_arguments(A "" "OUTPUT;LAYOUT;DESTINATION;STACK" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "" "OUTPUT;LAYOUT;DESTINATION;STACK" "SOURCES;DEPENDS;INCLUDES" ${ARGN})
   if(RELEASE_FUZZ)
     return()
   endif()
@@ -116,6 +118,11 @@ function(add_dos_program name)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}.dos)
   file(MAKE_DIRECTORY ${work} ${destination})
 
+  set(DOS_EXTRA_FLAGS "")
+  foreach(folder ${A_INCLUDES})
+    list(APPEND DOS_EXTRA_FLAGS -I${folder})
+  endforeach()
+  set(DOS_EXTRA_DEPENDS ${A_DEPENDS})  # generated headers among them
   dos_compile(objects ${work} ${A_SOURCES})
   dos_runtime_objects(runtime)
 
@@ -129,9 +136,11 @@ function(add_dos_program name)
   set(exe ${destination}/${A_OUTPUT})
   add_custom_command(
     OUTPUT ${exe} ${work}/${name}.elf
+    # --defsym before -T: the script's stack top is computed as the script
+    # is read, so the size must be defined by then.
     COMMAND ${DOS_LD} -m elf_i386 -nostdlib --gc-sections --orphan-handling=error
-            -T ${DOS_LINKER_SCRIPT}
-            --defsym=__stack_size=${stack} -Map ${work}/${name}.map
+            --defsym=__stack_size=${stack} -T ${DOS_LINKER_SCRIPT}
+            -Map ${work}/${name}.map
             -o ${work}/${name}.elf ${objects} ${runtime}
     COMMAND ${DOS_OBJCOPY} -O binary -j .text ${work}/${name}.elf ${work}/code.bin
     COMMAND ${DOS_OBJCOPY} -O binary -j .data ${work}/${name}.elf ${work}/data.bin

@@ -2,7 +2,8 @@
  *
  * Code segment: VMA 0, the start-up code first. Data segment (DGROUP): VMA 0
  * too; DS = ES = SS, laid out as a 16-byte guard (no object at address 0),
- * read-only data, constructors, data, then .bss and the stack on top.
+ * a program's own first record (section .dgroup.first, if any), read-only
+ * data, constructors, data, then .bss and the stack on top.
  * The load addresses only keep the sections apart: objcopy extracts the
  * segments one by one and tools/mzwrite places them in the file.
  *
@@ -27,6 +28,7 @@ SECTIONS
 
   .data 0 : AT(0x100000) {
     . = 16;
+    KEEP(*(.dgroup.first))     /* a program's record that must open DGROUP */
     *(.rodata .rodata.*)
     . = ALIGN(4);
     __init_array_start = .;

@@ -66,6 +66,13 @@ bool ValidSnapName(const std::string& name) {
   for (char c : name) {
     if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   }
+  // DOS opens a device for these names, whatever the extension: the
+  // snapshot would never reach the disk in DOSBox.
+  static const char* const Devices[] = {"CON", "NUL", "AUX", "PRN", "COM1", "COM2", "COM3",
+                                        "COM4", "LPT1", "LPT2", "LPT3", "EMMXXXX0"};
+  for (const char* device : Devices) {
+    if (name == device) return false;
+  }
   return true;
 }
 
@@ -179,7 +186,7 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
     }
     std::string argument = Trim(StripComment(rest));
     if (word == "snap") {
-      if (!ValidSnapName(argument)) return fail("snapshot names are 1-8 of A-Z and 0-9");
+      if (!ValidSnapName(argument)) return fail("snapshot names are 1-8 of A-Z and 0-9, not a device name");
       step.kind = ScriptStep::Kind::Snap;
       step.argument = argument;
     } else if (word == "key") {
@@ -236,6 +243,13 @@ HeadlessFrontEnd::HeadlessFrontEnd(Script script, std::string out_folder, double
 }
 
 HeadlessFrontEnd::~HeadlessFrontEnd() { Finish(); }
+
+void HeadlessFrontEnd::ProgramEnded(int exit_code) {
+  if (exit_code < 0) return;  // a timeout: the screen is not the program's last
+  while (next_step_ < script_.size() && script_[next_step_].kind == ScriptStep::Kind::Snap) {
+    WriteSnapshot(script_[next_step_++].argument);
+  }
+}
 
 void HeadlessFrontEnd::Finish() {
   if (stdout_fd_ >= 0) {

@@ -20,7 +20,8 @@ namespace host {
 //   break       Ctrl-Break; ends this poll's steps
 //   polls N     N polls pass with nothing given (polls 0 passes none)
 // Steps are taken at keyboard polls (INT 16h 00h/01h/10h/11h) that find the
-// BIOS ring empty.
+// BIOS ring empty; when the program ends normally, the snap steps that come
+// next are taken then.
 struct ScriptStep {
   enum class Kind : uint8_t { Snap, Key, Text, Break, Polls };
   Kind kind;
@@ -59,6 +60,9 @@ class HeadlessFrontEnd : public FrontEnd {
   void PollInput() override;
   void Beep() override {}
   void Finish() override;
+  // A normal end takes the snap steps that come next in the script, on the
+  // screen the program left.
+  void ProgramEnded(int exit_code) override;
   void KeyboardPolledEmpty() override;
   void StandardOutput(const char* bytes, size_t count) override;
   // Kept for SOUND.RAW, written by Finish when anything was played.

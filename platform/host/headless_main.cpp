@@ -1,6 +1,6 @@
 // A program run in the virtual PC from a script, with no person:
 //   PROGRAM --script FILE --out DIR [--root DIR] [--cwd DIR]
-//           [--adapter vga|ega|cga|mda] [--timeout SECONDS]
+//           [--adapter vga|ega|cga|mda] [--timeout SECONDS] [--sound-card on|off]
 // DIR receives NAME.SNP per snapshot, STDOUT.TXT and EXIT.TXT (the exit
 // code, "timeout" when the run outlived the timeout, "crash" when the
 // program faulted).
@@ -49,7 +49,7 @@ void OnAlarm(int) {
 int Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s --script FILE --out DIR [--root DIR] [--cwd DIR]"
-               " [--adapter vga|ega|cga|mda] [--timeout SECONDS]\n",
+               " [--adapter vga|ega|cga|mda] [--timeout SECONDS] [--sound-card on|off]\n",
                program);
   return 2;
 }
@@ -77,6 +77,10 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       timeout_s = std::strtod(value.c_str(), &end);
       if (*end != '\0' || timeout_s <= 0) return Usage(argv[0]);
+    } else if (option == "--sound-card") {
+      if (value == "on") options.sound_card = true;
+      else if (value == "off") options.sound_card = false;
+      else return Usage(argv[0]);
     } else if (option == "--adapter") {
       if (value == "vga") options.adapter = host::Adapter::Vga;
       else if (value == "ega") options.adapter = host::Adapter::Ega;

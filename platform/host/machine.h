@@ -153,6 +153,7 @@ struct RunOptions {
   const char* current_directory = nullptr;  // Linux path; nullptr: getcwd()
   Adapter adapter = Adapter::Vga;
   ClockKind clock = ClockKind::Real;
+  bool sound_card = true;  // false: no Sound Blaster, its ports read FFh
 };
 
 // Exit codes are 0-255; a run ended by the front end (timeout) gives this.

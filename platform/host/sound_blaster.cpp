@@ -262,7 +262,13 @@ class SoundBlaster : public PortDevice {
 
 SoundBlaster card;
 
-void PowerOn(const RunOptions&) { ResetSoundBlaster(); }
+void PowerOn(const RunOptions& options) {
+  if (options.sound_card) {
+    ResetSoundBlaster();
+  } else {
+    dsp = DspRecord{};  // nothing attached: a machine without the card
+  }
+}
 
 const bool registered = (AddPowerOnHook(PowerOn), true);
 

@@ -93,7 +93,7 @@ TEST(Script, ParsesEveryStep) {
 TEST(Script, RejectsBadLinesNamingThem) {
   const char* bad[] = {"snap lower",  "snap TOOLONGNAME", "key F11",  "key 'ab'",
                        "key 0x12345", "polls",            "polls -1", "jump 3",
-                       "text",        "break now"};
+                       "text",        "break now",        "snap CON", "snap LPT1"};
   for (const char* line : bad) {
     host::Script script;
     std::string error;

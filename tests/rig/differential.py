@@ -38,6 +38,8 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--timeout", type=float, default=20.0)
     parser.add_argument("--expect-different", action="store_true")
+    parser.add_argument("--no-sound-card", action="store_true",
+                        help="both machines without a Sound Blaster")
     o = parser.parse_args()
 
     dos_out = os.path.join(o.work, "dosbox")
@@ -52,7 +54,8 @@ def main():
     def run_dosbox():
         try:
             outcome["dosbox"] = dosbox_run.run(o.rig, o.dos, dos_text, dos_out, o.root, o.cwd,
-                                               timeout_s=o.timeout)
+                                               timeout_s=o.timeout,
+                                               sound_card=not o.no_sound_card)
         except (dosbox_run.RigError, rigscript.ScriptError, OSError) as e:
             outcome["dosbox_error"] = str(e)
 
@@ -61,6 +64,8 @@ def main():
     started = time.monotonic()
     command = [o.host, "--script", o.script, "--out", host_out, "--root", o.root,
                "--cwd", os.path.join(o.root, o.cwd), "--timeout", str(o.timeout)]
+    if o.no_sound_card:
+        command += ["--sound-card", "off"]
     host = subprocess.run(command, capture_output=True, text=True, timeout=o.timeout + 30)
     host_seconds = time.monotonic() - started
     thread.join()

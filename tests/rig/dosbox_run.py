@@ -40,6 +40,8 @@ nosound=true
 pcspeaker=false
 [dos]
 xms={xms}
+[sblaster]
+sbtype={sbtype}
 [autoexec]
 mount c "{root}"
 mount d "{work}"
@@ -79,7 +81,7 @@ def clear_results(out):
 
 
 def run(rig, program, script_text, out, root=None, cwd="", args="", timeout_s=20.0,
-        pool_kb=None, keep=False, xms=True):
+        pool_kb=None, keep=False, xms=True, sound_card=True):
     """One run; returns the seconds DOSBox took. Raises RigError or ScriptError."""
     program = os.path.abspath(program)
     root = os.path.abspath(root or os.path.dirname(program))
@@ -106,7 +108,8 @@ def run(rig, program, script_text, out, root=None, cwd="", args="", timeout_s=20
             f.write("@echo off\nC:\ncd %s\nD:\\RIG.EXE D:\\SCRIPT.BIN\nexit\n" % cwd_dos[2:])
         conf = os.path.join(work, "DOSBOX.CNF")
         with open(conf, "w") as f:
-            f.write(CONF.format(root=root, work=work, xms="true" if xms else "false"))
+            f.write(CONF.format(root=root, work=work, xms="true" if xms else "false",
+                                sbtype="sb16" if sound_card else "none"))
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=work)
         started = time.monotonic()
         timed_out = False
@@ -155,6 +158,8 @@ def main():
     parser.add_argument("--timeout", type=float, default=20.0)
     parser.add_argument("--pool-kb", type=int)
     parser.add_argument("--keep", action="store_true", help="keep the DOSBox work folder")
+    parser.add_argument("--no-sound-card", action="store_true",
+                        help="no Sound Blaster (the default is an SB16 at 220h, IRQ 7, DMA 1)")
     parser.add_argument("--no-xms", action="store_true",
                         help="no XMS driver: the snapshots go to DOS memory (256 KB at most)")
     options = parser.parse_args()
@@ -163,7 +168,7 @@ def main():
             text = f.read().decode("latin-1")
         seconds = run(options.rig, options.program, text, options.out, options.root,
                       options.cwd, options.args, options.timeout, options.pool_kb, options.keep,
-                      not options.no_xms)
+                      not options.no_xms, not options.no_sound_card)
     except rigscript.ScriptError as e:
         print("%s: %s: %s" % (sys.argv[0], options.script, e), file=sys.stderr)
         return 2

@@ -42,6 +42,8 @@ class ParseTest(unittest.TestCase):
         cases = [
             ("snap start", "line 1: snapshot names"),
             ("snap TOOLONGNAME", "line 1: snapshot names"),
+            ("snap CON", "line 1: snapshot names"),
+            ("snap LPT1", "line 1: snapshot names"),
             ("\nkey Escape", "line 2: unknown key"),
             ("key 0xZZ", "line 1: unknown key"),
             ("key 0x12345", "line 1: unknown key"),

@@ -78,8 +78,15 @@ def strip_comment(text):
     return text
 
 
+# DOS opens a device for these names, whatever the extension: a snapshot
+# written under one never reaches the disk.
+DEVICE_NAMES = {"CON", "NUL", "AUX", "PRN", "COM1", "COM2", "COM3", "COM4",
+                "LPT1", "LPT2", "LPT3", "EMMXXXX0"}
+
+
 def valid_snap_name(name):
-    return 1 <= len(name) <= 8 and all(c in "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789" for c in name)
+    return (1 <= len(name) <= 8 and name not in DEVICE_NAMES
+            and all(c in "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789" for c in name))
 
 
 def parse(text):
@@ -113,7 +120,7 @@ def parse(text):
         argument = strip_comment(rest).strip(" \t\r")
         if word == "snap":
             if not valid_snap_name(argument):
-                fail("snapshot names are 1-8 of A-Z and 0-9")
+                fail("snapshot names are 1-8 of A-Z and 0-9, not a device name")
             steps.append((SNAP, argument))
         elif word == "key":
             code = parse_key(argument)

@@ -7,9 +7,11 @@
 // Only facts that are the same on every PC are shown. Any key then ends it.
 //
 // The stream: sample i is i mod 251, skipping 128, so no sample is silence
-// and every half differs from the one before.
+// and every half differs from the one before. The DSP, the DMA channel and
+// the card search are the intro's own sound card services.
 #include <cstdint>
 
+#include "intro/sound_card.h"
 #include "platform/pc.h"
 
 namespace {
@@ -17,33 +19,19 @@ namespace {
 using pc::FarPtr;
 using pc::Port;
 
-constexpr uint16_t FirstBase = 0x210;
-constexpr uint16_t LastBase = 0x260;
-constexpr uint16_t DspReset = 0x6;
-constexpr uint16_t DspReadData = 0xA;
-constexpr uint16_t DspWrite = 0xC;       // read: bit 7 set while busy
-constexpr uint16_t DspReadStatus = 0xE;  // bit 7: data available; read acknowledges
+constexpr uint16_t DspWriteStatus = 0xC;  // read: bit 7 set while busy
 
 constexpr Port PicMask{0x21};
-constexpr Port DmaAddress1{0x02};
-constexpr Port DmaCount1{0x03};
-constexpr Port DmaSingleMask{0x0A};
-constexpr Port DmaMode{0x0B};
-constexpr Port DmaClearFlipFlop{0x0C};
-constexpr Port DmaPage1{0x83};
-constexpr uint8_t DmaMaskChannel1 = 0x05;    // bit 2 set: mask, channel 1
-constexpr uint8_t DmaUnmaskChannel1 = 0x01;
-constexpr uint8_t DmaPlayAutoInit1 = 0x59;   // single, auto-init, memory to device, channel 1
 
 constexpr uint16_t RingBytes = 2048;
 constexpr uint16_t HalfBytes = 1024;
-constexpr uint8_t TimeConstant = 211;  // 1000000 / (256 - 211): about 22222 Hz
+constexpr uint8_t TimeConstant = intro::card::TimeConstantFor(22000);  // about 22222 Hz
 constexpr uint16_t HalvesToPlay = 16;
 // Without a new half for about two seconds (BIOS ticks, 18.2 a second) the
 // card is taken to have stopped. The tick is read every so many polls only.
 constexpr uint16_t StallTicks = 36;
 constexpr uint16_t PollsPerTickCheck = 1024;
-constexpr uint32_t IrqWaitPolls = 65536;
+constexpr uint32_t IrqWaitPolls = intro::card::IrqWaitPolls;
 
 constexpr uint8_t CandidateIrqs[4] = {2, 3, 5, 7};
 
@@ -109,53 +97,25 @@ void Line(uint8_t row, const char* label, const char* value, bool good = true) {
 }
 
 // -------------------------------------------------------------------- DSP
-bool WriteDsp(uint8_t value) {
-  for (uint32_t i = 0; i < 65536; ++i) {
-    if ((pc::In8(CardPort(DspWrite)) & 0x80) == 0) {
-      pc::Out8(CardPort(DspWrite), value);
-      return true;
-    }
-  }
-  return false;
-}
-
-bool ReadDsp(uint8_t& value) {
-  for (uint32_t i = 0; i < 65536; ++i) {
-    if (pc::In8(CardPort(DspReadStatus)) & 0x80) {
-      value = pc::In8(CardPort(DspReadData));
-      return true;
-    }
-  }
-  return false;
-}
-
-bool ResetDsp() {
-  pc::Out8(CardPort(DspReset), 1);
-  for (int i = 0; i < 8; ++i) pc::In8(CardPort(DspReset));  // hold reset a few microseconds
-  pc::Out8(CardPort(DspReset), 0);
-  for (int tries = 0; tries < 100; ++tries) {
-    uint8_t answer = 0;
-    if (!ReadDsp(answer)) return false;
-    if (answer == 0xAA) return true;
-  }
-  return false;
-}
+bool WriteDsp(uint8_t value) { return intro::card::WriteDsp(Player.base, value); }
+bool ReadDsp(uint8_t& value) { return intro::card::ReadDsp(Player.base, value); }
+bool ResetDsp() { return intro::card::ResetDsp(Player.base); }
 
 // ------------------------------------------------------------ Interrupts
-constexpr uint8_t VectorOf(uint8_t irq) { return static_cast<uint8_t>(0x08 + irq); }
+using intro::card::VectorOf;
 
 template <uint8_t Irq>
 void DetectionHandler() {
   Player.irq_seen = Irq;
   Player.f2_interrupts = static_cast<uint16_t>(Player.f2_interrupts + 1);
-  pc::In8(CardPort(DspReadStatus));  // acknowledge the card
+  intro::card::AcknowledgeDsp(Player.base);
 }
 
 constexpr pc::HandlerFunction DetectionHandlers[4] = {
     DetectionHandler<2>, DetectionHandler<3>, DetectionHandler<5>, DetectionHandler<7>};
 
 void BlockHandler() {
-  pc::In8(CardPort(DspReadStatus));  // acknowledge: the next block's IRQ can come
+  intro::card::AcknowledgeDsp(Player.base);  // the next block's IRQ can come
   Player.block_interrupts = static_cast<uint16_t>(Player.block_interrupts + 1);
 }
 
@@ -178,7 +138,7 @@ bool DetectIrq() {
   for (uint32_t i = 0; i < IrqWaitPolls && Player.irq_seen == 0; ++i) {
   }
   // Long enough for a second interrupt, which must not come.
-  for (uint32_t i = 0; i < IrqWaitPolls; ++i) pc::In8(CardPort(DspWrite));
+  for (uint32_t i = 0; i < IrqWaitPolls; ++i) pc::In8(CardPort(DspWriteStatus));
   pc::DisableInterrupts();
   pc::Out8(PicMask, old_mask);
   for (int i = 0; i < 4; ++i) pc::SetVector(VectorOf(CandidateIrqs[i]), Player.old_vectors[i]);
@@ -188,12 +148,8 @@ bool DetectIrq() {
 }
 
 bool DetectCard() {
-  for (uint16_t base = FirstBase; base <= LastBase; base = static_cast<uint16_t>(base + 0x10)) {
-    Player.base = base;
-    if (ResetDsp()) return DetectIrq();
-  }
-  Player.base = 0;
-  return false;
+  Player.base = intro::card::FindDsp();
+  return Player.base != 0 && DetectIrq();
 }
 
 // ---------------------------------------------------------------- Playing
@@ -205,12 +161,7 @@ void FillHalf(uint8_t* half) {
   }
 }
 
-uint16_t DmaCountLeft() {
-  pc::Out8(DmaClearFlipFlop, 0);
-  uint8_t low = pc::In8(DmaCount1);
-  uint8_t high = pc::In8(DmaCount1);
-  return static_cast<uint16_t>(low | high << 8);
-}
+uint16_t DmaCountLeft() { return intro::card::DmaCountLeft(); }
 
 uint8_t PlayingHalf() {
   uint16_t left = DmaCountLeft();
@@ -220,22 +171,11 @@ uint8_t PlayingHalf() {
 
 void SetUpDma() {
   uint32_t linear = pc::LinearAddress(Player.area);
-  uint32_t start = linear;
-  if ((linear & 0xFFFF) + RingBytes > 0x10000) start = (linear + 0xFFFF) & ~uint32_t{0xFFFF};
+  uint32_t start = intro::card::RingStartInside(linear, RingBytes);
   Player.ring = Player.area + (start - linear);
   FillHalf(Player.ring);
   FillHalf(Player.ring + HalfBytes);
-
-  pc::Out8(DmaSingleMask, DmaMaskChannel1);
-  pc::Out8(DmaClearFlipFlop, 0);
-  pc::Out8(DmaMode, DmaPlayAutoInit1);
-  pc::Out8(DmaAddress1, static_cast<uint8_t>(start));
-  pc::Out8(DmaAddress1, static_cast<uint8_t>(start >> 8));
-  pc::Out8(DmaPage1, static_cast<uint8_t>(start >> 16));
-  pc::Out8(DmaClearFlipFlop, 0);
-  pc::Out8(DmaCount1, static_cast<uint8_t>(RingBytes - 1));
-  pc::Out8(DmaCount1, static_cast<uint8_t>((RingBytes - 1) >> 8));
-  pc::Out8(DmaSingleMask, DmaUnmaskChannel1);
+  intro::card::StartDma(start, RingBytes);
 }
 
 void Play() {
@@ -291,7 +231,7 @@ void Play() {
   pc::Out8(PicMask, static_cast<uint8_t>((pc::In8(PicMask) & ~line) | (old_mask & line)));
   pc::SetVector(vector, old_vector);
   pc::EnableInterrupts();
-  pc::Out8(DmaSingleMask, DmaMaskChannel1);
+  intro::card::StopDma();
 }
 
 void ShowCard() {

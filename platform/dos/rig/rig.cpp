@@ -372,6 +372,15 @@ void TakeSteps() {
   }
 }
 
+// After a normal end: the snapshots the script asks for next show the
+// screen the program left.
+void TakeSnapsAtEnd() {
+  while (Rig.next_step < Rig.header.step_count &&
+         Rig.steps[Rig.next_step].kind == StepKind::Snap) {
+    TakeSnapshot(Rig.steps[Rig.next_step++].name);
+  }
+}
+
 // --------------------------------------------------------------- The run
 bool LoadScript() {
   // The command tail: " D:\SCRIPT.BIN\r".
@@ -636,6 +645,7 @@ void pc::ProgramMain() {
   if (!LoadScript()) pc::Exit(2);
   int code = -2;
   if (PrepareMemory()) code = RunProgram();
+  if (code >= 0) TakeSnapsAtEnd();
   if (code != -2) {
     if (AllocateBounceBuffer()) WriteSnapshots();
     WriteExit(code);

@@ -1,0 +1,236 @@
+// Whole runs of the intro on the virtual PC, from the built ZELPIX.EXE:
+// the normal run (messages, picture and scope, end screen, sound, exit
+// code, the timer unmasked), a key already waiting, the file missing or
+// cut short, and no sound card.
+#include <gtest/gtest.h>
+#include <xmp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "intro_layout.h"
+#include "platform/host/headless_front_end.h"
+#include "platform/host/machine.h"
+
+namespace {
+
+constexpr char Credit[] = "Thankyou to Quendrix.\n\r";
+constexpr char Found[] = "Sound Blaster found at Address 220h, IRQ 7.\n\r";
+constexpr char NotFound[] = "Sound Blaster not found or IRQ error.\n\r";
+constexpr char Corrupted[] = "EXE File corrupted.\n\r";
+constexpr size_t TextSnapshotBytes = 4784;
+constexpr size_t FrameSnapshotBytes = 64784;
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string ReadText(const std::string& path) {
+  std::vector<uint8_t> bytes = ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+// The module as the Linux intro's renderer plays it from the start.
+std::vector<uint8_t> RenderModule(size_t samples) {
+  std::vector<uint8_t> module = ReadFile(MODULE_FILE);
+  std::vector<uint8_t> out(samples, 0);
+  xmp_context context = xmp_create_context();
+  EXPECT_EQ(xmp_load_module_from_memory(context, module.data(), static_cast<long>(module.size())), 0);
+  xmp_start_player(context, 22000, XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED | XMP_FORMAT_MONO);
+  xmp_set_player(context, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
+  xmp_set_player(context, XMP_PLAYER_DSP, 0);
+  xmp_set_player(context, XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
+  xmp_play_buffer(context, out.data(), static_cast<int>(out.size()), 0);
+  xmp_end_player(context);
+  xmp_release_module(context);
+  xmp_free_context(context);
+  return out;
+}
+
+struct RunResult {
+  int exit_code = -100;
+  std::string out;
+  std::string stdout_text;
+  uint8_t timer_mask_after = 0xFF;
+  bool key_ring_empty_after = false;
+};
+
+// A folder with the intro's file (under `name`, or none) and a subfolder;
+// removed at the end of the test.
+class IntroRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/intro_runs_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    root_ = folder;
+    exe_ = ReadFile(ZELPIX_EXE);
+    ASSERT_GT(exe_.size(), 100000u) << ZELPIX_EXE;
+  }
+  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
+
+  // Runs the intro from `script` in root_; `before` runs on the fresh
+  // machine just before the program starts.
+  RunResult RunIntro(const std::string& script_text, bool sound_card = true,
+               void (*before)() = nullptr) {
+    RunResult run;
+    run.out = root_ + "/out";
+    std::system(("rm -rf '" + run.out + "'").c_str());
+    EXPECT_EQ(::mkdir(run.out.c_str(), 0755), 0);
+    host::Script script;
+    std::string error;
+    EXPECT_TRUE(host::ParseScript(script_text, script, error)) << error;
+    {
+      host::HeadlessFrontEnd front_end(script, run.out, 20);
+      host::RunOptions options;
+      options.front_end = &front_end;
+      options.clock = host::ClockKind::Virtual;
+      options.root = "/";
+      options.current_directory = root_.c_str();
+      options.sound_card = sound_card;
+      host::ResetMachine(options);
+      host::ResetDos();
+      EXPECT_TRUE(host::MountDriveC(options.root));
+      EXPECT_TRUE(host::SetDosCurrentDirectory(options.current_directory));
+      if (before) before();
+      run.exit_code = host::RunInMachine([] { pc::ProgramMain(); });
+      front_end.ProgramEnded(run.exit_code);
+      front_end.Finish();
+      EXPECT_TRUE(front_end.Ok()) << front_end.Error();
+    }
+    run.timer_mask_after = pc::In8(pc::Port{0x21});
+    run.key_ring_empty_after = host::KeyRingEmpty();
+    run.stdout_text = ReadText(run.out + "/STDOUT.TXT");
+    return run;
+  }
+
+  std::string root_;
+  std::vector<uint8_t> exe_;
+};
+
+TEST_F(IntroRuns, PlaysWithPictureAndScopeThenShowsTheEndScreen) {
+  WriteFile(root_ + "/ZELPIX.EXE", exe_);  // found without regard to case
+  // The timer's line masked before the start: the intro unmasks it anyway.
+  RunResult run = RunIntro("polls 400\nsnap PLAY\nkey 'x'\nsnap END\n", true,
+                     [] { pc::Out8(pc::Port{0x21}, static_cast<uint8_t>(pc::In8(pc::Port{0x21}) | 1)); });
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.stdout_text, std::string(Credit) + Found);
+  EXPECT_EQ(run.timer_mask_after & 1, 0) << "IRQ 0 runs again after the intro";
+  EXPECT_TRUE(run.key_ring_empty_after) << "the key is consumed";
+
+  std::vector<uint8_t> play = ReadFile(run.out + "/PLAY.SNP");
+  ASSERT_EQ(play.size(), FrameSnapshotBytes);
+  EXPECT_EQ(play[5], 0x13);
+  const uint8_t* dac = play.data() + 16;
+  const uint8_t* frame = play.data() + 784;
+  std::vector<uint8_t> palette = ReadFile(PALETTE_FILE);
+  std::vector<uint8_t> picture = ReadFile(PICTURE_FILE);
+  ASSERT_EQ(palette.size(), 768u);
+  ASSERT_EQ(picture.size(), 60800u);
+  EXPECT_TRUE(std::equal(palette.begin() + 3, palette.end(), dac + 3)) << "entries 1-255 as stored";
+  EXPECT_EQ(dac[1], 0);
+  EXPECT_EQ(dac[2], 0);
+  // Outside the scope's dots the screen is the picture; each column has one
+  // dot in rows 36 to 163.
+  int rows_0_9 = 0, off_picture = 0, bad_columns = 0;
+  for (int k = 0; k < 3200; ++k) rows_0_9 += frame[k] != 0;
+  for (int x = 0; x < 320; ++x) {
+    int dots = 0;
+    for (int row = 10; row < 200; ++row) {
+      const int k = row * 320 + x;
+      if (frame[k] == picture[k - 3200]) continue;
+      if (frame[k] == 15 && row >= 36 && row <= 163) ++dots;
+      else ++off_picture;
+    }
+    bad_columns += dots > 1;
+  }
+  EXPECT_EQ(rows_0_9, 0);
+  EXPECT_EQ(off_picture, 0);
+  EXPECT_EQ(bad_columns, 0);
+
+  std::vector<uint8_t> end = ReadFile(run.out + "/END.SNP");
+  ASSERT_EQ(end.size(), TextSnapshotBytes);
+  EXPECT_EQ(end[5], 3);   // text mode 3
+  EXPECT_EQ(end[8], 0);   // cursor column
+  EXPECT_EQ(end[9], 10);  // cursor row
+  std::vector<uint8_t> end_screen = ReadFile(ENDSCREEN_FILE);
+  ASSERT_EQ(end_screen.size(), 4000u);
+  EXPECT_TRUE(std::equal(end_screen.begin(), end_screen.end(), end.begin() + 16));
+
+  // 400 ms: the first half of the ring plays silence, then the module from
+  // its start, each half refilled in turn with no gap and no repeat.
+  std::vector<uint8_t> sound = ReadFile(run.out + "/SOUND.RAW");
+  ASSERT_GT(sound.size(), 8000u);
+  EXPECT_TRUE(std::all_of(sound.begin(), sound.begin() + 1024, [](uint8_t v) { return v == 128; }));
+  std::vector<uint8_t> music = RenderModule(sound.size() - 1024);
+  size_t wrong = 0;
+  for (size_t i = 1024; i < sound.size(); ++i) wrong += sound[i] != music[i - 1024];
+  EXPECT_EQ(wrong, 0u);
+  size_t sounding = 0;
+  for (size_t i = 1024; i < sound.size(); ++i) sounding += sound[i] != 128;
+  EXPECT_GT(sounding, sound.size() / 2) << "not silent";
+}
+
+TEST_F(IntroRuns, AKeyWaitingAtTheStartEndsAfterOneFrame) {
+  WriteFile(root_ + "/zelpix.exe", exe_);
+  RunResult run = RunIntro("snap END\n", true, [] { host::PushKey(0x1C0D); });
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.stdout_text, std::string(Credit) + Found);
+  EXPECT_TRUE(run.key_ring_empty_after);
+  // One frame of the silent ring: every dot on row 100.
+  std::vector<uint8_t> sound = ReadFile(run.out + "/SOUND.RAW");
+  EXPECT_LT(sound.size(), 1024u);
+  std::vector<uint8_t> end = ReadFile(run.out + "/END.SNP");
+  ASSERT_EQ(end.size(), TextSnapshotBytes);
+  EXPECT_EQ(end[9], 10);
+}
+
+// The module cannot be read: no file in the current directory, or the file
+// cut short inside the module. The card was found; text mode stays.
+TEST_F(IntroRuns, AnUnreadableModuleSaysTheFileIsCorrupted) {
+  struct Case {
+    const char* what;
+    size_t bytes;  // of ZELPIX.EXE to write; 0 for none
+  };
+  constexpr size_t module = intro::layout::ModuleFileOffset;
+  for (const Case& c : {Case{"no file", 0}, Case{"header only", 600},
+                        Case{"ends before the module", module - 24},
+                        Case{"patterns cut", module + 1084 + 5000}}) {
+    std::system(("rm -f '" + root_ + "/ZELPIX.EXE'").c_str());
+    if (c.bytes) {
+      WriteFile(root_ + "/ZELPIX.EXE",
+                std::vector<uint8_t>(exe_.begin(), exe_.begin() + static_cast<long>(c.bytes)));
+    }
+    RunResult run = RunIntro("snap END\n");
+    EXPECT_EQ(run.exit_code, 0) << c.what;
+    EXPECT_EQ(run.stdout_text, std::string(Credit) + Found + Corrupted) << c.what;
+    std::vector<uint8_t> end = ReadFile(run.out + "/END.SNP");
+    ASSERT_EQ(end.size(), TextSnapshotBytes) << c.what;
+    EXPECT_EQ(end[5], 3) << c.what;
+    EXPECT_FALSE(std::ifstream(run.out + "/SOUND.RAW")) << c.what << ": nothing played";
+  }
+}
+
+TEST_F(IntroRuns, NoSoundCardEndsAfterItsMessage) {
+  WriteFile(root_ + "/ZELPIX.EXE", exe_);
+  RunResult run = RunIntro("snap END\n", false);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.stdout_text, std::string(Credit) + NotFound);
+  std::vector<uint8_t> end = ReadFile(run.out + "/END.SNP");
+  ASSERT_EQ(end.size(), TextSnapshotBytes);
+  EXPECT_EQ(end[5], 3);
+}
+
+}  // namespace
