@@ -41,7 +41,8 @@ bool ReadModuleHeader(const uint8_t* header, uint32_t available,
     s.length = Word16(record + 22) * 2;
     s.finetune = record[24] & 0x0F;
     s.volume = record[25] > 64 ? 64 : record[25];
-    s.repeat = Word16(record + 26) * 2;
+    // The 15-instrument form counts the loop start in bytes.
+    s.repeat = Word16(record + 26) * (signature ? 2 : 1);
     s.repeat_length = Word16(record + 28) * 2;
     layout.sample_bytes += s.length;
   }
@@ -81,6 +82,13 @@ bool PlaceModuleData(Module& module, LinearAddress data, uint32_t data_bytes) {
       s.repeat_length = 2;
     } else if (s.repeat + s.repeat_length > s.length) {
       s.repeat_length = s.length - s.repeat;
+    }
+    // There a sample with a loop start plays only its loop: the note
+    // starts at the loop, and the bytes before it are never heard.
+    if (module.form == ModuleForm::Instruments15 && s.repeat != 0 && s.repeat_length > 2) {
+      s.start += s.repeat;
+      s.length = s.repeat_length;
+      s.repeat = 0;
     }
   }
   return true;

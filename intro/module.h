@@ -20,7 +20,8 @@ constexpr uint8_t MaxInstruments = 31;
 constexpr uint8_t OrderCount = 128;
 
 // One instrument, its sizes in bytes and clipped to the data present, so
-// start + length never runs past what was loaded.
+// start + length never runs past what was loaded. In the 15-instrument form
+// a looped sample with a loop start is only its loop (start moved there).
 struct SampleHeader {
   LinearAddress start;
   uint32_t length;

@@ -25,7 +25,7 @@ struct Step {
 };
 
 const uint16_t* FinetuneRow(const ChannelState& ch) {
-  return PeriodTable + ch.finetune * NotesPerFinetune;
+  return PeriodTable + ch.finetune * PeriodRowWords;
 }
 
 uint8_t Low(const ChannelState& ch) { return ch.parameter & 0x0F; }
@@ -119,8 +119,8 @@ void SetTonePorta(Step s) {
   const uint16_t note = s.ch.note;
   const uint16_t* row = FinetuneRow(s.ch);
   uint8_t i = 0;
-  while (i < NotesPerFinetune + 1 && note < row[i]) ++i;
-  if (i == NotesPerFinetune + 1) i = NotesPerFinetune - 1;
+  while (i < PeriodRowWords && note < row[i]) ++i;
+  if (i == PeriodRowWords) i = NotesPerFinetune - 1;
   // A negative finetune's row sits one note lower.
   if ((s.ch.finetune & 8) != 0 && i != 0) --i;
   const uint16_t wanted = row[i];
@@ -152,8 +152,8 @@ void TonePortaSlide(Step s) {
   if ((s.ch.gliss_funk & 0x0F) != 0) {  // glissando: whole half-tones
     const uint16_t* row = FinetuneRow(s.ch);
     uint8_t i = 0;
-    while (i < NotesPerFinetune && heard < row[i]) ++i;
-    if (i == NotesPerFinetune) i = NotesPerFinetune - 1;
+    while (i < PeriodRowWords && heard < row[i]) ++i;  // a period above B-3 finds the 0
+    if (i == PeriodRowWords) i = NotesPerFinetune - 1;
     heard = row[i];
   }
   s.voice.period = heard;
@@ -418,7 +418,7 @@ void SetPeriod(Step s) {
   // The row's note is looked up in the finetune 0 row, the period taken
   // from the channel's own row at the same place.
   uint8_t i = 0;
-  while (i < NotesPerFinetune + 1 && s.ch.note < PeriodTable[i]) ++i;
+  while (i < PeriodRowWords && s.ch.note < PeriodTable[i]) ++i;
   s.ch.period = FinetuneRow(s.ch)[i];
   if (s.ch.command == 0xE && High(s.ch) == 0xD) {  // the delay starts it
     RowEffects(s);

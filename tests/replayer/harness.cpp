@@ -138,6 +138,37 @@ TickDifference CompareTick(const TickState& a, const TickState& b) {
   return d;
 }
 
+std::vector<TickDifference> AudibleDifferences(const Run& ours, const Run& theirs) {
+  const size_t n = std::min(ours.ticks.size(), theirs.ticks.size());
+  std::vector<TickDifference> found(n);
+  for (size_t i = 0; i < n; ++i) {
+    const TickState& a = ours.ticks[i];
+    const TickState& b = theirs.ticks[i];
+    TickDifference& d = found[i];
+    d = CompareTick(a, b);
+    for (int c = 0; c < 4; ++c) {
+      const ChannelTick& x = a.channels[c];
+      const ChannelTick& y = b.channels[c];
+      const int bit = 1 << c;
+      if (x.volume == 0 && y.volume == 0) d.samples &= ~bit;
+      if (std::fabs(x.period - y.period) <= 1.5 || std::fabs(x.period - y.bent_period) <= 1.5) {
+        d.periods &= ~bit;
+      }
+      if ((d.volumes & bit) && (x.volume == 0 || y.volume == 0)) {
+        auto same = [&](size_t t) {
+          return t < n && ours.ticks[t].channels[c].volume == theirs.ticks[t].channels[c].volume;
+        };
+        if ((i > 0 && same(i - 1)) || same(i + 1)) {
+          d.volumes &= ~bit;
+          d.periods &= ~bit;
+          d.samples &= ~bit;
+        }
+      }
+    }
+  }
+  return found;
+}
+
 double Cents(double period_a, double period_b) {
   if (period_a <= 0 || period_b <= 0) return period_a == period_b ? 0 : 1e9;
   return 1200.0 * std::log2(period_b / period_a);

@@ -47,6 +47,15 @@ struct TickDifference {
 };
 constexpr double CentsTolerance = 7.0;
 TickDifference CompareTick(const TickState& ours, const TickState& theirs);
+// The differences of two whole traces, tick by tick, as a listener would
+// count them: the sample of a channel that neither player sounds is not
+// compared (an empty instrument, a note that never started); periods within
+// 1.5 of each other agree (the table's integer periods against libxmp's
+// exact ones: 109 against 108.56 at the top of a finetuned row is 7 cents,
+// and a slide carries such an offset on to higher notes);
+// and a one-shot sample that ends one tick earlier in one player (its
+// period a few cents off) is not a difference.
+std::vector<TickDifference> AudibleDifferences(const Run& ours, const Run& theirs);
 
 // The correlation of the two outputs' loudness envelopes (RMS of 20 ms
 // blocks), over the blocks both have.

@@ -80,7 +80,7 @@ std::vector<uint8_t> ModuleBuilder::Build() const {
     word(at + 22, static_cast<uint32_t>(s.data.size() / 2));
     out[at + 24] = s.finetune;
     out[at + 25] = s.volume;
-    word(at + 26, s.repeat / 2);
+    word(at + 26, old ? s.repeat : s.repeat / 2);  // the older form counts bytes
     word(at + 28, s.repeat_length / 2);
   }
   const size_t song = 20 + 30 * instruments;

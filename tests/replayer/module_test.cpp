@@ -44,13 +44,21 @@ TEST(ModuleLoad, FormsAndLayout) {
     EXPECT_EQ(m.pattern_count, 3);  // highest order entry + 1
     EXPECT_EQ(m.patterns, Block);
     const intro::SampleHeader& s = m.samples[0];
-    EXPECT_EQ(s.start, Block + 3 * 1024);
-    EXPECT_EQ(s.length, 1000u);
     EXPECT_EQ(s.volume, 64);
     EXPECT_EQ(s.finetune, 0x0F);
-    EXPECT_EQ(s.repeat, 200u);
+    if (c.form == Form::Old15) {
+      // The older form counts the loop start in bytes, and a sample with a
+      // loop start is only its loop.
+      EXPECT_EQ(s.start, Block + 3 * 1024 + 200);
+      EXPECT_EQ(s.length, 400u);
+      EXPECT_EQ(s.repeat, 0u);
+    } else {
+      EXPECT_EQ(s.start, Block + 3 * 1024);
+      EXPECT_EQ(s.length, 1000u);
+      EXPECT_EQ(s.repeat, 200u);
+    }
     EXPECT_EQ(s.repeat_length, 400u);
-    EXPECT_EQ(m.samples[1].start, s.start + 1000);
+    EXPECT_EQ(m.samples[1].start, Block + 3 * 1024 + 1000);
     // The sample bytes are where the header says.
     EXPECT_EQ(std::memcmp(host::Memory() + m.samples[1].start,
                           bytes.data() + c.header + 3 * 1024 + 1000, 300), 0);

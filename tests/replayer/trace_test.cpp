@@ -175,6 +175,12 @@ std::vector<uint8_t> Arpeggios() {
   b.Set(0, 3, 0, {Note(2, 0), plain, 0xE, 0x53});  // finetune from the row
   b.Set(0, 4, 0, {Note(2, 0), plain, 0x0, 0x35});
   b.Set(0, 0, 1, {Note(3, 9), plain, 0x0, 0x38});   // near the top of the table
+  // A tone portamento to B-3 with a negative finetune: that row's top note
+  // lies above 113, so the search runs to the row's closing 0 and takes the
+  // row's own B-3.
+  b.Set(0, 0, 2, {Note(2, 0), n, 0, 0});
+  b.Set(0, 1, 2, {Note(3, 11), 0, 0x3, 0x40});
+  b.Set(0, 3, 2, {Note(1, 0), 0, 0x3, 0xFF});
   AddBeat(b, 1);
   return b.Build();
 }
