@@ -1,16 +1,22 @@
 // artgen: paints the release's ANSI art files from a description of each
 // piece (pieces.txt) and a block-letter font (font5x5.txt).
 //
-//   artgen --pieces pieces.txt --font font5x5.txt --out DIR
+//   artgen --pieces pieces.txt --font font5x5.txt --out DIR [--cells DIR]
 //
 // Each piece is a canvas of 80 columns of code page 437 cells, painted by
-// the layer commands of its block, then written as ANSI text in one of a
-// few drawing orders (some position the cursor and erase, so that the
-// piece builds up visibly at the slower speeds), then an optional
+// the layer commands of its block (mostly one picture of cells, painted
+// beforehand by sketches.py, with text over it), then written as ANSI
+// text in one of a few drawing orders (some position the cursor, so that
+// the piece builds up visibly at the slower speeds), then an optional
 // animation, then the end-of-text byte 26 and a 128-byte SAUCE record.
-#include <cmath>
+//
+// With --cells, each picture's cells as painted go to DIR/NAME.CEL as well
+// (a character and an attribute a cell, row by row), so that a test can
+// check what the ANSI text draws against what was meant.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -124,89 +130,60 @@ void Gradient(Canvas& c, int top, int bottom, const std::vector<int>& colours) {
   }
 }
 
-// ------------------------------------------------ Half-block pixels
-// Each text cell shows two square pixels, one above the other; a pixel row
-// p (from 0) is the upper half of text row p / 2 + 1 when p is even.
-int TopColour(const Cell& cell) {
-  const int fg = cell.attr & 15, bg = cell.attr >> 4 & 7;
-  switch (cell.ch) {
-    case Full: case Dark: case Upper: return fg;
-    case Medium: return (fg & 7) == bg ? fg : (fg > 7 ? fg & 7 : bg);
-    default: return bg;
+// Painted cells: each line one text row from COL on, each cell three
+// characters (its shape: blank, l m d for the three shades, # _ ^ [ ] for
+// the full, lower, upper, left and right blocks, . : ~ o for small marks,
+// any other character itself; then the foreground and background as hex
+// digits, a background of 8 to f also setting the blink bit), "@N" after a cell
+// repeats it N times in all, and a shape of ',' leaves the cell as it was.
+uint8_t ShapeOf(char key) {
+  switch (key) {
+    case ' ': return ' ';
+    case 'l': return Light;
+    case 'm': return Medium;
+    case 'd': return Dark;
+    case '#': return Full;
+    case '_': return Lower;
+    case '^': return Upper;
+    case '[': return 0xDD;
+    case ']': return 0xDE;
+    case '.': return 0xFA;
+    case ':': return 0xF9;
+    case '~': return 0xF7;
+    case 'o': return 0xFE;
+    default: return static_cast<uint8_t>(key);
   }
 }
 
-int BottomColour(const Cell& cell) {
-  const int fg = cell.attr & 15, bg = cell.attr >> 4 & 7;
-  switch (cell.ch) {
-    case Full: case Dark: case Lower: return fg;
-    case Medium: return (fg & 7) == bg ? fg : (fg > 7 ? fg & 7 : bg);
-    default: return bg;
-  }
+int HexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
 }
 
-int GetPixel(Canvas& c, int col, int p) {
-  if (!c.In(col, p / 2 + 1)) return 0;
-  const Cell& cell = c.At(col, p / 2 + 1);
-  return p % 2 == 0 ? TopColour(cell) : BottomColour(cell);
-}
-
-Cell PixelCell(int top, int bottom, uint8_t keep_blink) {
-  if (top == bottom) return top > 7 ? Cell{Full, static_cast<uint8_t>(Attr(top, 0) | keep_blink)}
-                                    : Cell{' ', Attr(7, top)};
-  if (bottom <= 7) return Cell{Upper, static_cast<uint8_t>(Attr(top, bottom) | keep_blink)};
-  if (top <= 7) return Cell{Lower, static_cast<uint8_t>(Attr(bottom, top) | keep_blink)};
-  return Cell{Upper, static_cast<uint8_t>(Attr(top, bottom & 7) | keep_blink)};
-}
-
-void SetPixel(Canvas& c, int col, int p, int colour) {
-  if (p < 0 || !c.In(col, p / 2 + 1)) return;
-  Cell& cell = c.At(col, p / 2 + 1);
-  int top = TopColour(cell), bottom = BottomColour(cell);
-  (p % 2 == 0 ? top : bottom) = colour;
-  cell = PixelCell(top, bottom, 0);
-}
-
-// Pixel art: one line a pixel row, hex digits are colours, anything else
-// leaves the picture underneath.
-void Bitmap(Canvas& c, int col, int p, const std::vector<std::string>& lines) {
+void Cells(Canvas& c, int col, int row, const std::vector<std::string>& lines) {
   for (size_t y = 0; y < lines.size(); ++y) {
-    for (size_t x = 0; x < lines[y].size(); ++x) {
-      const char ch = lines[y][x];
-      int colour = -1;
-      if (ch >= '0' && ch <= '9') colour = ch - '0';
-      else if (ch >= 'a' && ch <= 'f') colour = ch - 'a' + 10;
-      if (colour >= 0) SetPixel(c, col + static_cast<int>(x), p + static_cast<int>(y), colour);
-    }
-  }
-}
-
-// Still water from text row `top` down: the picture above mirrored in it,
-// broken into runs along each pixel row (more of them plain water the
-// deeper it gets), the colours dimmed and glints of the bright ones kept.
-void Mirror(Canvas& c, int top, int bottom, int seed, int water) {
-  static const int dim[16] = {0, 1, 2, 3, 4, 5, 6, 8, 0, 1, 2, 3, 4, 5, 6, 7};
-  Random r(seed);
-  const int horizon = 2 * (top - 1);
-  const int depth_max = std::max(1, 2 * bottom - horizon);
-  for (int p = horizon; p < 2 * bottom; ++p) {
-    const int depth = p - horizon;
-    const int source = std::max(0, horizon - 1 - depth);
-    const int shift = (depth / 3) % 2 == 0 ? 0 : (r.Below(2) ? 1 : -1);
-    int col = 1;
-    while (col <= Width) {
-      const int run = 2 + r.Below(4 + depth / 3);
-      const int chance = 10 + 55 * depth / depth_max;
-      const int roll = r.Below(100);
-      for (int x = col; x < col + run && x <= Width; ++x) {
-        const int from = std::min(Width, std::max(1, x + shift));
-        const int colour = GetPixel(c, from, source);
-        const bool glint = colour > 8 && r.Below(100) < 40 - 40 * depth / depth_max;
-        const bool plain = roll < (colour == 0 ? chance / 3 : chance);
-        SetPixel(c, x, p, plain ? water : glint ? colour : dim[colour]);
+    const std::string& line = lines[y];
+    int x = col;
+    size_t i = 0;
+    while (i + 3 <= line.size()) {
+      const int fg = HexDigit(line[i + 1]), bg = HexDigit(line[i + 2]);
+      if (fg < 0 || bg < 0) Die("bad cell '" + line.substr(i, 3) + "' in: " + line);
+      const char shape = line[i];
+      i += 3;
+      int count = 1;
+      if (i < line.size() && line[i] == '@') {
+        size_t end = i + 1;
+        while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+        if (end == i + 1) Die("a repeat without a count in: " + line);
+        count = std::stoi(line.substr(i + 1, end - i - 1));
+        i = end;
       }
-      col += run;
+      const uint8_t attr = static_cast<uint8_t>((bg & 8) << 4 | (bg & 7) << 4 | fg);
+      for (int k = 0; k < count; ++k, ++x)
+        if (shape != ',') c.Put(x, row + static_cast<int>(y), ShapeOf(shape), attr);
     }
+    if (i != line.size()) Die("a cell cut short in: " + line);
   }
 }
 
@@ -222,95 +199,6 @@ void Stars(Canvas& c, int seed, int count, int top, int bottom) {
     uint8_t a = static_cast<uint8_t>(ground << 4 | fg);
     if (r.Below(6) == 0) a |= 0x80;  // some twinkle
     cell = Cell{kinds[r.Below(5)], a};
-  }
-}
-
-// A disc of half blocks: two pixel rows a text row.
-void Disc(Canvas& c, int cx, int cy, int radius, int colour, int rim) {
-  for (int row = cy - radius; row <= cy + radius; ++row) {
-    for (int col = cx - 2 * radius; col <= cx + 2 * radius; ++col) {
-      if (!c.In(col, row)) continue;
-      auto inside = [&](double y) {
-        const double dx = (col - cx) / 2.0, dy = y - cy;
-        return dx * dx + dy * dy <= radius * radius;
-      };
-      const bool up = inside(row - 0.25), down = inside(row + 0.25);
-      Cell& cell = c.At(col, row);
-      const int bg = cell.attr >> 4 & 7;
-      const double dx = (col - cx) / 2.0, dy = row - cy;
-      const int fg = dx * dx + dy * dy > (radius - 1) * (radius - 1) ? rim : colour;
-      if (up && down) cell = Cell{Full, Attr(fg, bg)};
-      else if (up) cell = Cell{Upper, Attr(fg, bg)};
-      else if (down) cell = Cell{Lower, Attr(fg, bg)};
-    }
-  }
-}
-
-// A ridge line by a smoothed random walk; below it the ground.
-void Hills(Canvas& c, int seed, int top, int bottom, int colour, int edge, uint8_t fill) {
-  Random r(seed);
-  double height = (top + bottom) / 2.0, slope = 0;
-  for (int col = 1; col <= Width; ++col) {
-    slope = slope * 0.8 + (r.Below(100) - 50) / 60.0;
-    height = std::min<double>(bottom, std::max<double>(top, height + slope));
-    const int ridge = static_cast<int>(height);
-    c.Put(col, ridge, Lower, Attr(edge, c.In(col, ridge) ? c.At(col, ridge).attr >> 4 & 7 : 0));
-    for (int row = ridge + 1; row <= c.rows; ++row) {
-      const int depth = row - ridge;
-      c.Put(col, row, depth < 2 ? Dark : fill, Attr(depth < 2 ? edge : colour, colour & 7));
-    }
-  }
-}
-
-// Water: calm blue with ripples; bright things above are mirrored in it.
-void Water(Canvas& c, int top, int bottom, int seed) {
-  Random r(seed);
-  for (int row = top; row <= bottom; ++row) {
-    const int mirror = top - 1 - (row - top) / 2;
-    for (int col = 1; col <= Width; ++col) {
-      const Cell src = c.In(col, mirror) ? c.At(col, mirror) : Cell{};
-      const bool bright = (src.attr & 8) != 0 && (src.ch == Full || src.ch == Upper || src.ch == Lower) &&
-                        row - top < (bottom - top) / 2;
-      if (bright && r.Below(3) != 0) {
-        c.Put(col, row, r.Below(2) ? Medium : Light, Attr(src.attr & 15, 1));
-      } else if (r.Below(7) == 0) {
-        c.Put(col, row, 0xF7, Attr(r.Below(3) ? 9 : 3, 1));
-      } else {
-        c.Put(col, row, ' ', Attr(7, 1));
-      }
-    }
-  }
-}
-
-// Buildings from a base row up, with lit windows.
-void City(Canvas& c, int seed, int base, int tallest, int colour) {
-  Random r(seed);
-  int col = 1;
-  while (col <= Width) {
-    const int w = 4 + r.Below(7), h = 3 + r.Below(tallest - 2);
-    for (int x = col; x < col + w && x <= Width; ++x) {
-      for (int y = base - h; y <= base; ++y) {
-        const bool wall = x == col || x == col + w - 1 || y == base - h;
-        const bool lit = !wall && (x + y) % 2 == 0 && r.Below(3) != 0;
-        if (lit) c.Put(x, y, 0xFE, Attr(r.Below(5) ? 14 : 11, colour & 7));
-        else c.Put(x, y, wall ? Dark : ' ', Attr(colour | 8, colour & 7));
-      }
-    }
-    col += w + r.Below(2);
-  }
-}
-
-// Concentric rings of shades: a flower, an eye, a target.
-void Rings(Canvas& c, int cx, int cy, int radius, const std::vector<int>& colours, double aspect) {
-  for (int row = cy - radius; row <= cy + radius; ++row) {
-    for (int col = 1; col <= Width; ++col) {
-      const double dx = (col - cx) / aspect, dy = row - cy;
-      const double d = std::sqrt(dx * dx + dy * dy) + 0.4 * std::sin(std::atan2(dy, dx) * 8);
-      if (d > radius || !c.In(col, row)) continue;
-      const int band = static_cast<int>(d * colours.size() / (radius + 1));
-      const int fg = colours[band], bg = band > 0 ? colours[band - 1] & 7 : fg & 7;
-      c.Put(col, row, Shades[static_cast<int>(d * 4) % 4], Attr(fg, bg));
-    }
   }
 }
 
@@ -391,27 +279,6 @@ void Word(Canvas& c, const Font& font, const std::string& word, int col, int row
     }
 }
 
-// Small letters in half-block pixels: one font pixel a column wide and
-// half a row high, the colours going down the pixel rows.
-void PixelWord(Canvas& c, const Font& font, const std::string& word, int col, int p,
-               const std::vector<int>& colours, int shadow) {
-  for (int pass = shadow >= 0 ? 0 : 1; pass < 2; ++pass) {
-    int x = col;
-    for (char letter : word) {
-      if (letter == ' ') { x += 3; continue; }
-      const auto found = font.find(letter);
-      if (found == font.end()) Die(std::string("no letter '") + letter + "' in the font");
-      for (int py = 0; py < 5; ++py)
-        for (int px = 0; px < 5; ++px)
-          if (found->second[py][px] == 'X') {
-            if (pass == 0) SetPixel(c, x + px + 1, p + py + 1, shadow);
-            else SetPixel(c, x + px, p + py, colours[py * colours.size() / 5]);
-          }
-      x += 6;
-    }
-  }
-}
-
 int WordWidth(const std::string& word, int scale, int gap) {
   int w = 0;
   for (char ch : word) w += ch == ' ' ? 3 * scale : 6 * scale + gap;
@@ -428,56 +295,35 @@ void Text(Canvas& c, int col, int row, int fg, int bg, const std::string& text) 
   }
 }
 
-void Box(Canvas& c, int c1, int r1, int c2, int r2, int fg, int bg) {
-  for (int row = r1; row <= r2; ++row) {
-    for (int col = c1; col <= c2; ++col) {
-      uint8_t ch = ' ';
-      const bool top = row == r1, bottom = row == r2, left = col == c1, right = col == c2;
-      if (top && left) ch = 0xC9;
-      else if (top && right) ch = 0xBB;
-      else if (bottom && left) ch = 0xC8;
-      else if (bottom && right) ch = 0xBC;
-      else if (top || bottom) ch = 0xCD;
-      else if (left || right) ch = 0xBA;
-      c.Put(col, row, ch, Attr(fg, bg));
-    }
-  }
-  // A shadow to the right and below.
-  for (int row = r1 + 1; row <= r2 + 1; ++row) c.Put(c2 + 1, row, Full, Attr(8, 0));
-  for (int col = c1 + 1; col <= c2 + 1; ++col) c.Put(col, r2 + 1, Upper, Attr(8, 0));
-}
-
 void Blink(Canvas& c, int c1, int r1, int c2, int r2) {
   for (int row = r1; row <= r2; ++row)
     for (int col = c1; col <= c2; ++col)
       if (c.In(col, row) && c.At(col, row).ch != ' ') c.At(col, row).attr |= 0x80;
 }
 
-void Wave(Canvas& c, int row, int amplitude, int length, int colour, int head) {
-  for (int col = 2; col <= Width - 2; ++col) {
-    const double y = row + amplitude * std::sin(col * 6.2831 / length);
-    const int r = static_cast<int>(std::lround(y));
-    const bool upper = y - std::floor(y) < 0.5;
-    for (int k = -1; k <= 1; ++k) {
-      const uint8_t ch = k == 0 ? Full : (k < 0 ? (upper ? Lower : ' ') : (upper ? ' ' : Upper));
-      if (ch == ' ' || !c.In(col, r + k)) continue;
-      c.At(col, r + k) = Cell{ch, Attr(col > Width - 8 ? head : colour, c.At(col, r + k).attr >> 4 & 7)};
-    }
-  }
-}
-
 // ------------------------------------------------------------- Writing
 struct Writer {
   std::string out;
-  int attr = -1;
+  int attr = -1;  // -1: not known, the next change starts from "0"
   void Colour(uint8_t a) {
     if (a == attr) return;
-    attr = a;
     static const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // PC colour -> ANSI number
-    out += "\x1b[0;";
-    if (a & 8) out += "1;";
-    if (a & 0x80) out += "5;";
-    out += "3" + std::to_string(ansi[a & 7]) + ";4" + std::to_string(ansi[a >> 4 & 7]) + "m";
+    const std::string fg = "3" + std::to_string(ansi[a & 7]);
+    const std::string bg = "4" + std::to_string(ansi[a >> 4 & 7]);
+    // A foreground code keeps the brightness and the blinking that the last
+    // full change chose; while those stay, only what differs is sent.
+    if (attr >= 0 && ((attr ^ a) & 0x88) == 0) {
+      out += "\x1b[";
+      if ((attr ^ a) & 7) out += fg + ((attr ^ a) & 0x70 ? ";" : "");
+      if ((attr ^ a) & 0x70) out += bg;
+      out += "m";
+    } else {
+      out += "\x1b[0;";
+      if (a & 8) out += "1;";
+      if (a & 0x80) out += "5;";
+      out += fg + ";" + bg + "m";
+    }
+    attr = a;
   }
   void Goto(int col, int row) { out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
   void Put(const Cell& cell) {
@@ -492,8 +338,12 @@ bool Plain(const Cell& cell) { return cell.ch == ' ' && (cell.attr & 0x70) == 0;
 
 // The last column of a row worth writing; the bottom row stops at 79, so
 // that the cursor never moves below the last row and scrolls the screen.
+// A tall picture scrolls on 25 rows, and a row scrolled in is not always
+// blank in the normal colours, so there every row but the last is written
+// to its end.
 int LastColumn(Canvas& c, int row) {
   int last = Width;
+  if (c.rows > 25 && row < c.rows) return last;
   while (last > 0 && Plain(c.At(last, row))) --last;
   if (row == c.rows && last == Width) last = Width - 1;
   return last;
@@ -502,7 +352,18 @@ int LastColumn(Canvas& c, int row) {
 void WriteRows(Canvas& c, Writer& w) {
   for (int row = 1; row <= c.rows; ++row) {
     const int last = LastColumn(c, row);
-    for (int col = 1; col <= last; ++col) w.Put(c.At(col, row));
+    for (int col = 1; col <= last; ++col) {
+      // On a picture that never scrolls the screen starts blank, so a
+      // long run of blanks is stepped over.
+      int run = 0;
+      while (c.rows <= 25 && col + run <= last && Plain(c.At(col + run, row))) ++run;
+      if (run >= 5) {
+        w.out += "\x1b[" + std::to_string(run) + "C";
+        col += run - 1;
+        continue;
+      }
+      w.Put(c.At(col, row));
+    }
     if (row < c.rows && last < Width) {
       w.Colour(0x07);
       w.out += "\r\n";
@@ -544,23 +405,40 @@ void WriteScatter(Canvas& c, Writer& w, int seed) {
   }
 }
 
-// Drops that fall down the picture and leave it as it was.
+// A cell put at (col, row) of the picture. A tall picture is seen through
+// 25 rows after it has scrolled as well as whole on 50, so there the
+// cursor moves only relative to the last row, where it stands before and
+// after, and only within the last 25 rows.
+void PutAt(Canvas& c, Writer& w, int col, int row, const Cell& cell) {
+  if (c.rows <= 25) {
+    w.Goto(col, row);
+    w.Put(cell);
+    return;
+  }
+  const int up = c.rows - row;
+  w.out += "\r";
+  if (up > 0) w.out += "\x1b[" + std::to_string(up) + "A";
+  if (col > 1) w.out += "\x1b[" + std::to_string(col - 1) + "C";
+  w.Put(cell);
+  w.out += "\r";
+  if (up > 0) w.out += "\x1b[" + std::to_string(up) + "B";
+}
+
+// Drops that fall down the picture and leave it as it was; on a tall
+// picture they fall in its last 25 rows.
 void Rain(Canvas& c, Writer& w, int seed, int drops, int colour) {
   Random r(seed);
+  const int top = c.rows <= 25 ? 1 : c.rows - 24;
+  const int span = c.rows - top + 1;
   for (int d = 0; d < drops; ++d) {
-    const int col = 1 + r.Below(Width - 1), start = 1 + r.Below(c.rows / 2);
-    const int length = 3 + r.Below(c.rows / 2);
-    for (int row = start; row < std::min(c.rows, start + length); ++row) {
-      w.Goto(col, row);
-      w.Put(Cell{'|', static_cast<uint8_t>((c.At(col, row).attr & 0x70) | colour)});
-      if (row > start) {
-        w.Goto(col, row - 1);
-        w.Put(c.At(col, row - 1));
-      }
-    }
+    const int col = 1 + r.Below(Width - 1), start = top + r.Below(span / 2);
+    const int length = 3 + r.Below(span / 2);
     const int end = std::min(c.rows, start + length) - 1;
-    w.Goto(col, end);
-    w.Put(c.At(col, end));
+    for (int row = start; row <= end; ++row) {
+      PutAt(c, w, col, row, Cell{'|', static_cast<uint8_t>((c.At(col, row).attr & 0x70) | colour)});
+      if (row > start) PutAt(c, w, col, row - 1, c.At(col, row - 1));
+    }
+    PutAt(c, w, col, end, c.At(col, end));
   }
 }
 
@@ -634,6 +512,10 @@ struct Piece {
   std::vector<std::vector<std::string>> commands;
 };
 
+// The picture as painted, cell by cell (character, attribute), for checking
+// what the written text draws against it.
+std::string g_cells;
+
 std::string Render(const Piece& piece, const Font& font) {
   Canvas c;
   std::string title, author, group = "Kolva", date = "19960101", order = "rows";
@@ -647,22 +529,14 @@ std::string Render(const Piece& piece, const Font& font) {
   for (size_t i = 0; i < piece.commands.size(); ++i) {
     const auto& w = piece.commands[i];
     const std::string& k = w[0];
-    if (k == ":") {
-      Die(piece.name + ": pixel lines without a bitmap command");
-    } else if (k == "bitmap") {
-      // bitmap COL PIXELROW, then ':' lines
+    if (k == ";") {
+      Die(piece.name + ": cell lines without a cells command");
+    } else if (k == "cells") {
+      // cells COL ROW, then ';' lines
       std::vector<std::string> lines;
-      while (i + 1 < piece.commands.size() && piece.commands[i + 1][0] == ":")
+      while (i + 1 < piece.commands.size() && piece.commands[i + 1][0] == ";")
         lines.push_back(piece.commands[++i][1]);
-      Bitmap(c, Num(w, 1), Num(w, 2), lines);
-    } else if (k == "mirror") {
-      Mirror(c, Num(w, 1), Num(w, 2), Num(w, 3), w.size() > 4 ? Num(w, 4) : 1);
-    } else if (k == "pixword") {
-      // pixword TEXT COL PIXELROW SHADOW COLOURS...; COL 0 centres it
-      const std::string text = w.at(1);
-      const int width = static_cast<int>(text.size()) * 6 - 1;
-      const int col = Num(w, 2) == 0 ? 1 + (Width - width) / 2 : Num(w, 2);
-      PixelWord(c, font, text, col, Num(w, 3), Numbers(w, 5), Num(w, 4));
+      Cells(c, Num(w, 1), Num(w, 2), lines);
     } else if (k == "outline") {
       outline = Num(w, 1);
     } else if (k == "rows") {
@@ -672,41 +546,23 @@ std::string Render(const Piece& piece, const Font& font) {
     } else if (k == "order") {
       order = w.at(1);
       if (w.size() > 2) order_arg = Num(w, 2);
-    } else if (k == "fill") {
-      for (Cell& cell : c.cells) cell = Cell{' ', Attr(7, Num(w, 1))};
     } else if (k == "gradient") {
       Gradient(c, Num(w, 1), Num(w, 2), Numbers(w, 3));
     } else if (k == "stars") {
       Stars(c, Num(w, 1), Num(w, 2), Num(w, 3), Num(w, 4));
-    } else if (k == "disc") {
-      Disc(c, Num(w, 1), Num(w, 2), Num(w, 3), Num(w, 4), Num(w, 5));
-    } else if (k == "hills") {
-      Hills(c, Num(w, 1), Num(w, 2), Num(w, 3), Num(w, 4), Num(w, 5), static_cast<uint8_t>(Num(w, 6)));
-    } else if (k == "water") {
-      Water(c, Num(w, 1), Num(w, 2), Num(w, 3));
-    } else if (k == "city") {
-      City(c, Num(w, 1), Num(w, 2), Num(w, 3), Num(w, 4));
-    } else if (k == "rings") {
-      Rings(c, Num(w, 1), Num(w, 2), Num(w, 3), Numbers(w, 5), Num(w, 4) / 10.0);
     } else if (k == "word") {
       // word TEXT ROW SCALE SHADOW COLOURS...: centred
       const std::string text = w.at(1);
       const int scale = Num(w, 3);
       Word(c, font, text, 1 + (Width - WordWidth(text, scale, outline >= 0 ? 1 : 0)) / 2, Num(w, 2), scale, Numbers(w, 5), Num(w, 4),
            outline);
-    } else if (k == "wordat") {
-      Word(c, font, w.at(1), Num(w, 2), Num(w, 3), Num(w, 4), Numbers(w, 6), Num(w, 5), outline);
     } else if (k == "text") {
       Text(c, Num(w, 1), Num(w, 2), Num(w, 3), Num(w, 4), w.at(5));
     } else if (k == "centre") {
       const std::string& t = w.at(4);
       Text(c, 1 + (Width - static_cast<int>(t.size())) / 2, Num(w, 1), Num(w, 2), Num(w, 3), t);
-    } else if (k == "box") {
-      Box(c, Num(w, 1), Num(w, 2), Num(w, 3), Num(w, 4), Num(w, 5), Num(w, 6));
     } else if (k == "blink") {
       Blink(c, Num(w, 1), Num(w, 2), Num(w, 3), Num(w, 4));
-    } else if (k == "wave") {
-      Wave(c, Num(w, 1), Num(w, 2), Num(w, 3), Num(w, 4), Num(w, 5));
     } else if (k == "rain" || k == "flash") {
       after.push_back(w);
     } else {
@@ -728,21 +584,27 @@ std::string Render(const Piece& piece, const Font& font) {
   w.Goto(1, c.rows);
   w.out += "\x1b[0m";
   Sauce(w.out, title, author, group, date, c.rows);
+  g_cells.clear();
+  for (const Cell& cell : c.cells) {
+    g_cells += static_cast<char>(cell.ch < 32 ? 0xFA : cell.ch);
+    g_cells += static_cast<char>(cell.attr);
+  }
   return w.out;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string pieces_path, font_path, out_dir;
+  std::string pieces_path, font_path, out_dir, cells_dir;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--pieces") pieces_path = argv[i + 1];
     else if (a == "--font") font_path = argv[i + 1];
     else if (a == "--out") out_dir = argv[i + 1];
+    else if (a == "--cells") cells_dir = argv[i + 1];
   }
   if (pieces_path.empty() || font_path.empty() || out_dir.empty()) {
-    std::fprintf(stderr, "usage: artgen --pieces FILE --font FILE --out DIR\n");
+    std::fprintf(stderr, "usage: artgen --pieces FILE --font FILE --out DIR [--cells DIR]\n");
     return 2;
   }
   const Font font = ReadFont(font_path);
@@ -752,10 +614,10 @@ int main(int argc, char** argv) {
   std::string line;
   while (std::getline(in, line)) {
     const size_t data = line.find_first_not_of(" \t");
-    if (data != std::string::npos && line[data] == ':') {
-      // A line of pixels for the bitmap before it, kept as it is.
-      if (pieces.empty()) Die("pixels before the first piece");
-      pieces.back().commands.push_back({":", line.substr(data + 1)});
+    if (data != std::string::npos && line[data] == ';') {
+      // A line of cells for the command before it, kept as it is.
+      if (pieces.empty()) Die("cells before the first piece");
+      pieces.back().commands.push_back({";", line.substr(data + 1)});
       continue;
     }
     const size_t hash = line.find('#');
@@ -774,6 +636,13 @@ int main(int argc, char** argv) {
     std::ofstream out(out_dir + "/" + p.name, std::ios::binary);
     out << data;
     if (!out) Die("cannot write " + out_dir + "/" + p.name);
+    if (!cells_dir.empty()) {
+      // NAME.CEL, kept out of the release folder: the painted cells.
+      const std::string path = cells_dir + "/" + p.name.substr(0, p.name.find('.')) + ".CEL";
+      std::ofstream cells(path, std::ios::binary);
+      cells << g_cells;
+      if (!cells) Die("cannot write " + path);
+    }
   }
   return 0;
 }

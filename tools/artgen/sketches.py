@@ -1,47 +1,118 @@
 #!/usr/bin/env python3
-"""Draws the pixel pictures of the art (shapes in half-block pixels, two a
-text cell, hex digits for the 16 text colours, '.' for none) and puts each
-into pieces.txt between its '# sketch NAME' and '# end NAME' lines.
+"""Paints the pictures of the art and puts each into pieces.txt between its
+'# scene NAME' and '# end NAME' lines, as a 'cells' command.
 
-    sketches.py pieces.txt
+    sketches.py pieces.txt [SCENE...]
+
+The pictures are in scenes.py; with SCENE names only those are painted again.
+
+A picture is painted in colours on a grid of 160 by 2*rows points, two by
+two points a text cell (a point is half a cell wide and half a cell high,
+so on the 80x25 screen it is twice as tall as it is wide). Colours are the
+16 text colours (0-15) or mixtures of two of them; each cell then gets the
+character and the two colours that show its four points best: a blank, a
+full, upper, lower, left or right half block, or one of the three shades.
 """
 import math
+import os
 import sys
 
+PAL = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170),
+       (170, 85, 0), (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85),
+       (85, 255, 255), (255, 85, 85), (255, 85, 255), (255, 255, 85), (255, 255, 255)]
 
-class Img:
-    def __init__(self, w, h):
-        self.w, self.h = w, h
-        self.g = [['.'] * w for _ in range(h)]
+
+def rgb(c):
+    return PAL[c] if isinstance(c, int) else c
+
+
+def mix(a, b, t):
+    a, b = rgb(a), rgb(b)
+    return tuple(a[i] + (b[i] - a[i]) * t for i in range(3))
+
+
+def ramp(colours, t, steps=4):
+    """A point t (0..1) along a list of colours, in quarter steps between
+    neighbours, so that each step shows as one of the shades."""
+    t = min(max(t, 0.0), 1.0) * (len(colours) - 1)
+    i = min(int(t), len(colours) - 2)
+    f = round((t - i) * steps) / steps
+    return mix(colours[i], colours[i + 1], f)
+
+
+class Random:
+    def __init__(self, seed):
+        self.s = (seed * 2654435761 + 1) & 0xFFFFFFFF
+
+    def next(self):
+        s = self.s
+        s ^= (s << 13) & 0xFFFFFFFF
+        s ^= s >> 17
+        s ^= (s << 5) & 0xFFFFFFFF
+        self.s = s
+        return s
+
+    def below(self, n):
+        return self.next() % n
+
+    def unit(self):
+        return self.next() / 4294967296.0
+
+
+FONT = {}
+
+
+def load_font(path):
+    for line in open(path):
+        if not line.strip() or line.startswith('#'):
+            continue
+        w = line.split()
+        FONT[w[0]] = w[1:6]
+
+
+class Paint:
+    def __init__(self, rows, ground=0):
+        self.rows = rows
+        self.w, self.h = 160, 2 * rows
+        self.g = [[rgb(ground)] * self.w for _ in range(self.h)]
 
     def put(self, x, y, c):
-        x, y = int(round(x)), int(round(y))
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.g[y][x] = c
+        x, y = int(x), int(y)
+        if 0 <= x < self.w and 0 <= y < self.h and c is not None:
+            self.g[y][x] = rgb(c)
 
     def get(self, x, y):
-        return self.g[y][x] if 0 <= x < self.w and 0 <= y < self.h else '.'
+        x = min(max(int(x), 0), self.w - 1)
+        y = min(max(int(y), 0), self.h - 1)
+        return self.g[y][x]
 
-    def rect(self, x1, y1, x2, y2, c):
-        for y in range(y1, y2 + 1):
-            for x in range(x1, x2 + 1):
-                self.put(x, y, c)
+    def each(self, fn, x0=0, y0=0, x1=None, y1=None):
+        """fn(x, y, old) gives the new colour of a point, or None."""
+        x1 = self.w if x1 is None else x1
+        y1 = self.h if y1 is None else y1
+        for y in range(max(0, int(y0)), min(self.h, int(y1))):
+            row = self.g[y]
+            for x in range(max(0, int(x0)), min(self.w, int(x1))):
+                c = fn(x, y, row[x])
+                if c is not None:
+                    row[x] = rgb(c)
 
-    def ellipse(self, cx, cy, rx, ry, c, angle=0.0, bands=None):
-        """Filled ellipse; bands: colours from the rim inwards."""
-        ca, sa = math.cos(angle), math.sin(angle)
-        r = int(max(rx, ry)) + 2
-        for y in range(int(cy) - r, int(cy) + r + 1):
-            for x in range(int(cx) - r, int(cx) + r + 1):
-                dx, dy = x - cx, y - cy
-                u, v = dx * ca + dy * sa, -dx * sa + dy * ca
-                d = (u / rx) ** 2 + (v / ry) ** 2
-                if d <= 1:
-                    if bands:
-                        k = min(len(bands) - 1, int((1 - math.sqrt(d)) * len(bands)))
-                        self.put(x, y, bands[k])
-                    else:
-                        self.put(x, y, c)
+    def rect(self, x0, y0, x1, y1, c):
+        self.each(lambda x, y, o: c, x0, y0, x1 + 1, y1 + 1)
+
+    def vgrad(self, y0, y1, colours, x0=0, x1=159):
+        for y in range(int(y0), int(y1) + 1):
+            c = ramp(colours, (y - y0) / max(1, y1 - y0))
+            self.rect(x0, y, x1, y, c)
+
+    def disc(self, cx, cy, r, fn):
+        """A disc r points high (2r wide); fn(d, dx, dy) with d 0 at the
+        centre and 1 at the rim gives the colour."""
+        def f(x, y, o):
+            dx, dy = (x + 0.5 - cx) / 2.0, y + 0.5 - cy
+            d = math.hypot(dx, dy) / r
+            return fn(d, dx / r, dy / r) if d <= 1 else None
+        self.each(f, cx - 2 * r - 2, cy - r - 1, cx + 2 * r + 2, cy + r + 2)
 
     def poly(self, pts, c):
         ys = [p[1] for p in pts]
@@ -54,98 +125,228 @@ class Img:
             xs.sort()
             for a, b in zip(xs[::2], xs[1::2]):
                 for x in range(int(math.ceil(a - 0.5)), int(math.floor(b - 0.5)) + 1):
-                    self.put(x, y, c)
+                    self.put(x, y, c(x, y) if callable(c) else c)
 
-    def line(self, x1, y1, x2, y2, c, thick=0):
-        n = int(max(abs(x2 - x1), abs(y2 - y1))) + 1
+    def line(self, x1, y1, x2, y2, c, wide=1):
+        n = int(max(abs(x2 - x1), abs(y2 - y1) * 2)) + 1
         for i in range(n + 1):
             x, y = x1 + (x2 - x1) * i / n, y1 + (y2 - y1) * i / n
-            if thick:
-                self.rect(int(round(x)) - thick // 2, int(round(y)), int(round(x)) + (thick - 1) // 2, int(round(y)), c)
-            else:
-                self.put(x, y, c)
+            for k in range(wide):
+                self.put(round(x) + k, round(y), c)
 
-    def outline(self, c, of=None):
-        """Rings every drawn shape (or the colours in `of`) with colour c."""
-        inside = [[(v != '.' and (of is None or v in of)) for v in row] for row in self.g]
-        for y in range(self.h):
-            for x in range(self.w):
-                if self.g[y][x] == '.' and any(
-                        0 <= x + dx < self.w and 0 <= y + dy < self.h and inside[y + dy][x + dx]
-                        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
-                    self.g[y][x] = c
+    def ridge(self, seed, y_mid, rough, fill, x0=0, x1=160, smooth=0.85):
+        """A skyline of hills: a smoothed random walk about y_mid; fill(x,
+        y, depth) colours every point below it."""
+        r = Random(seed)
+        h, slope = 0.0, 0.0
+        tops = []
+        for x in range(x0, x1):
+            slope = slope * smooth + (r.unit() - 0.5) * rough
+            h = h * 0.97 + slope
+            tops.append(y_mid + h)
+        for x, top in zip(range(x0, x1), tops):
+            for y in range(max(0, int(top)), self.h):
+                self.put(x, y, fill(x, y, y - top))
+        return tops
 
-    def lines(self):
-        return [':' + ''.join(r).rstrip('.') for r in self.g]
+    def word(self, text, x, y, px=4, py=2, fill=None, edge=None, shadow=None, gap=1, bevel=None,
+             round_corners=True):
+        """Block letters of font5x5, each font pixel px by py points; fill(u,
+        v) colours a letter point (u, v from 0 to 1 across the whole word);
+        edge rings them, shadow falls one point right and down; bevel, a
+        pair of colours, lights the top of every stroke and darkens its
+        right side."""
+        cols = []
+        for ch in text:
+            if ch == ' ':
+                cols += [None] * 3
+                continue
+            glyph = FONT[ch]
+            for gx in range(5):
+                cols.append([glyph[gy][gx] == 'X' for gy in range(5)])
+            cols += [None] * gap
+        cols = cols[:-gap] if gap else cols
+        wpx, hpx = len(cols) * px, 5 * py
+        if x is None:
+            x = (self.w - wpx) // 2
+        on = set()
+        for i, col in enumerate(cols):
+            if col is None:
+                continue
+            for gy in range(5):
+                if col[gy]:
+                    for a in range(px):
+                        for b in range(py):
+                            on.add((x + i * px + a, y + gy * py + b))
+        if round_corners and px >= 3:
+            # Cut the outer corner point of every font pixel that has no
+            # neighbour on either side of that corner nor across it:
+            # rounded strokes that still join on the diagonals.
+            def set_at(i, gy):
+                return 0 <= i < len(cols) and cols[i] is not None and 0 <= gy < 5 and cols[i][gy]
+            for i, col in enumerate(cols):
+                if col is None:
+                    continue
+                for gy in range(5):
+                    if not col[gy]:
+                        continue
+                    for (di, dg, a, b) in ((-1, -1, 0, 0), (1, -1, px - 1, 0), (-1, 1, 0, py - 1), (1, 1, px - 1, py - 1)):
+                        if not set_at(i + di, gy) and not set_at(i, gy + dg) and not set_at(i + di, gy + dg):
+                            on.discard((x + i * px + a, y + gy * py + b))
+        if shadow is not None:
+            for (a, b) in on:
+                for s in ((2, 1), (1, 1), (2, 0)):
+                    p = (a + s[0], b + s[1])
+                    if p not in on:
+                        self.put(p[0], p[1], shadow)
+        if edge is not None:
+            for (a, b) in on:
+                for s in ((1, 0), (-1, 0), (0, 1), (0, -1), (2, 0), (-2, 0)):
+                    p = (a + s[0], b + s[1])
+                    if p not in on:
+                        self.put(p[0], p[1], edge)
+        for (a, b) in on:
+            c = fill((a - x) / max(1, wpx - 1), (b - y) / max(1, hpx - 1))
+            if bevel is not None:
+                if (a, b - py) not in on:   # the top cell row of a stroke
+                    c = bevel[0]
+                elif (a + 1, b) not in on and (a + 2, b) not in on:
+                    c = bevel[1]
+            self.put(a, b, c)
+        return x, wpx
+
+    def frame(self, x0, y0, x1, y1, inside, rim, light, dark):
+        """A panel: a bevelled rim (light above and left, dark below and
+        right) round a filled inside."""
+        self.rect(x0, y0, x1, y1, inside)
+        self.rect(x0, y0, x1, y0, light)
+        self.rect(x0, y0, x0 + 1, y1, light)
+        self.rect(x0, y1, x1, y1, dark)
+        self.rect(x1 - 1, y0, x1, y1, dark)
+        if rim is not None:
+            self.rect(x0 + 2, y0 + 1, x1 - 2, y0 + 1, rim)
+            self.rect(x0 + 2, y1 - 1, x1 - 2, y1 - 1, rim)
+
+    # ------------------------------------------------------------- cells
+    def cells(self):
+        out = []
+        for cy in range(self.rows):
+            row = []
+            for cx in range(80):
+                quad = (self.g[2 * cy][2 * cx], self.g[2 * cy][2 * cx + 1],
+                        self.g[2 * cy + 1][2 * cx], self.g[2 * cy + 1][2 * cx + 1])
+                row.append(best_cell(tuple(tuple(int(round(v)) for v in q) for q in quad)))
+            out.append(row)
+        return out
 
 
-def harbour():
-    m = Img(80, 34)   # pixel rows 26..59 of the tall piece
-    P = 26
-    def R(x1, p1, x2, p2, c='0'):
-        m.rect(x1, p1 - P, x2, p2 - P, c)
-    for x in range(0, 18):
-        R(x, int(47 + (x / 17.0) ** 2 * 9 + (1 if x % 5 == 2 else 0)), x, 59)
-    for p in range(34, 48):
-        half = 2 + (p - 34) // 5
-        R(8 - half, p, 8 + half, p)
-    R(5, 33, 11, 33); R(6, 30, 10, 32); R(7, 30, 9, 32, 'e')
-    R(6, 29, 10, 29); R(7, 28, 9, 28); R(8, 27, 8, 27)
-    for p in (38, 43):
-        R(8, p, 8, p, 'e')
-    R(16, 54, 36, 55)
-    for x in range(18, 37, 4):
-        R(x, 56, x, 59)
-    R(27, 32, 28, 54)
-    for p in range(33, 54, 3):
-        R(26, p, 26, p); R(29, p, 29, p)
-    R(17, 31, 38, 31); R(17, 32, 19, 32); R(35, 30, 38, 32)
-    R(20, 32, 20, 39); R(19, 40, 21, 42); R(28, 29, 28, 29); R(27, 30, 28, 30)
-    R(36, 53, 62, 59)
-    R(37, 45, 47, 52)
-    for i in range(6):
-        R(37 + i, 45 - i, 47 - i, 45 - i)
-    R(48, 42, 61, 52)
-    for i in range(7):
-        R(48 + i, 42 - i, 61 - i, 42 - i)
-    R(58, 34, 59, 38)
-    for x, p in ((39, 48), (43, 48), (39, 50), (45, 50), (50, 45), (53, 45), (56, 45), (59, 45),
-                 (50, 48), (56, 48), (53, 50)):
-        R(x, p, x + 1, p, 'e')
-    R(52, 51, 54, 52, '6')
-    for p in range(55, 60):
-        inset = p - 55
-        R(64 + inset // 2, p, 78 - inset, p)
-    R(66, 52, 70, 54); R(68, 53, 68, 53, 'e')
-    R(72, 30, 72, 54)
-    for p in range(32, 52):
-        R(73, p, 73 + (p - 32) * 6 // 20, p, '7')
-    for p in range(36, 52):
-        R(71 - (p - 36) * 5 // 16, p, 71, p, '8')
-    # three gulls
-    for x, p in ((25, 18), (35, 18), (55, 20)):
-        for d in (0, 1, 2):
-            R(x + d, p + d - P + P - (0 if d < 2 else 0), x + d, p + d)
-        R(x + 3, p + 1, x + 3, p + 1); R(x + 4, p, x + 4, p)
-    return m.lines()
+SHAPES = [(' ', (0, 0, 0, 0), 0), ('#', (1, 1, 1, 1), 0), ('^', (1, 1, 0, 0), 1),
+          ('_', (0, 0, 1, 1), 1), ('[', (1, 0, 1, 0), 3), (']', (0, 1, 0, 1), 3),
+          ('l', (.25,) * 4, 2), ('m', (.5,) * 4, 2), ('d', (.75,) * 4, 2)]
+_near = {}
+EXACT = {c: k for k, c in reversed(list(enumerate(PAL)))}
+_best = {}
 
 
-SKETCHES = {'harbour': harbour}
+def dist(a, b):
+    dr, dg, db = a[0] - b[0], a[1] - b[1], a[2] - b[2]
+    return 3 * dr * dr + 4 * dg * dg + 2 * db * db
+
+
+def nearest(c):
+    if c not in _near:
+        _near[c] = sorted(range(16), key=lambda k: dist(c, PAL[k]))[:3]
+    return _near[c]
+
+
+def best_cell(quad):
+    if quad in _best:
+        return _best[quad]
+    mean = tuple(sum(q[i] for q in quad) / 4 for i in range(3))
+    # The colours to try: those of the points themselves, and for mixtures
+    # the two nearest to each point and to the mean.
+    near = set()
+    mixed = False
+    for q in quad:
+        if q in EXACT:
+            near.add(EXACT[q])
+        else:
+            mixed = True
+            near.update(nearest(q)[:2])
+    if mixed:
+        near.update(nearest(tuple(int(v) for v in mean)))
+    fgs = sorted(near)
+    bgs = sorted({c & 7 for c in near} | {c for c in near if c < 8})
+    best, choice = None, None
+    for shape, cover, cost in SHAPES:
+        for bg in bgs:
+            b = PAL[bg]
+            for fg in fgs if shape != ' ' else [bg]:
+                f = PAL[fg]
+                e = cost * 40
+                for q, m in zip(quad, cover):
+                    e += dist(q, (b[0] + (f[0] - b[0]) * m, b[1] + (f[1] - b[1]) * m, b[2] + (f[2] - b[2]) * m))
+                if best is None or e < best:
+                    best, choice = e, (shape, fg, bg)
+    # A full block of a dark colour is the blank on that background.
+    if choice[0] == '#' and choice[1] < 8:
+        choice = (' ', 7, choice[1])
+    if choice[0] == ' ':
+        choice = (' ', 7, choice[2])
+    _best[quad] = choice
+    return choice
+
+
+def encode(cells):
+    lines = []
+    for row in cells:
+        toks = ['%s%x%x' % c for c in row]
+        out, i = [], 0
+        while i < len(toks):
+            j = i
+            while j < len(toks) and toks[j] == toks[i]:
+                j += 1
+            out.append(toks[i] + ('@%d' % (j - i) if j - i > 2 else toks[i] * (j - i - 1)))
+            i = j
+        lines.append(';' + ''.join(out))
+    return lines
+
+
+SCENES = {}
+
+
+def scene(fn):
+    SCENES[fn.__name__] = fn
+    return fn
+
+
 
 
 def main():
     path = sys.argv[1]
+    # The pictures themselves, painted with the tools above.
+    here = os.path.dirname(os.path.abspath(__file__))
+    exec(compile(open(os.path.join(here, 'scenes.py')).read(), 'scenes.py', 'exec'), globals())
+    load_font(path.replace('pieces.txt', 'font5x5.txt'))
     text = open(path).read().split('\n')
+    only = set(sys.argv[2:])
     out, i = [], 0
     while i < len(text):
         line = text[i]
         out.append(line)
-        if line.startswith('# sketch '):
+        if line.startswith('# scene '):
             name = line.split()[2]
-            out += SKETCHES[name]()
-            while not text[i].startswith('# end ' + name):
-                i += 1
-            out.append(text[i])
+            j = i + 1
+            while not text[j].startswith('# end ' + name):
+                j += 1
+            if only and name not in only:
+                out += text[i + 1:j]
+            else:
+                p = SCENES[name]()
+                out.append('cells 1 1')
+                out += encode(p.cells())
+            out.append(text[j])
+            i = j
         i += 1
     open(path, 'w').write('\n'.join(out))
 
