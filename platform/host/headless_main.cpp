@@ -1,6 +1,6 @@
 // A program run in the virtual PC from a script, with no person:
 //   PROGRAM --script FILE --out DIR [--root DIR] [--cwd DIR]
-//           [--adapter vga|ega|cga|mda] [--timeout SECONDS] [--sound-card on|off]
+//           [--adapter vga|ega|cga|mda] [--timeout SECONDS] [--sound-card on|off|PORT,IRQ]
 // DIR receives NAME.SNP per snapshot, STDOUT.TXT and EXIT.TXT (the exit
 // code, "timeout" when the run outlived the timeout, "crash" when the
 // program faulted).
@@ -46,10 +46,22 @@ void OnAlarm(int) {
   ::_exit(0);
 }
 
+// "240,5": the card at port 240h (hexadecimal, as on its jumpers), IRQ 5.
+bool ParseCardPlace(const std::string& value, host::RunOptions& options) {
+  unsigned base = 0, irq = 0;
+  char end = 0;
+  if (std::sscanf(value.c_str(), "%x,%u%c", &base, &irq, &end) != 2) return false;
+  if (base < 0x200 || base > 0x3F0 || (base & 0xF) != 0 || irq > 15) return false;
+  options.sound_card = true;
+  options.sound_card_base = static_cast<uint16_t>(base);
+  options.sound_card_irq = static_cast<uint8_t>(irq);
+  return true;
+}
+
 int Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s --script FILE --out DIR [--root DIR] [--cwd DIR]"
-               " [--adapter vga|ega|cga|mda] [--timeout SECONDS] [--sound-card on|off]\n",
+               " [--adapter vga|ega|cga|mda] [--timeout SECONDS] [--sound-card on|off|PORT,IRQ]\n",
                program);
   return 2;
 }
@@ -80,7 +92,7 @@ int main(int argc, char** argv) {
     } else if (option == "--sound-card") {
       if (value == "on") options.sound_card = true;
       else if (value == "off") options.sound_card = false;
-      else return Usage(argv[0]);
+      else if (!ParseCardPlace(value, options)) return Usage(argv[0]);
     } else if (option == "--adapter") {
       if (value == "vga") options.adapter = host::Adapter::Vga;
       else if (value == "ega") options.adapter = host::Adapter::Ega;

@@ -154,6 +154,10 @@ struct RunOptions {
   Adapter adapter = Adapter::Vga;
   ClockKind clock = ClockKind::Real;
   bool sound_card = true;  // false: no Sound Blaster, its ports read FFh
+  // Where the Sound Blaster sits: base port (210h-260h) and IRQ line, as its
+  // jumpers set them.
+  uint16_t sound_card_base = 0x220;
+  uint8_t sound_card_irq = 7;
 };
 
 // Exit codes are 0-255; a run ended by the front end (timeout) gives this.

@@ -4,7 +4,8 @@
 # program placed in the release folder (or DESTINATION). The program
 # libraries define pc::ProgramMain, which pc_host calls, so they are linked
 # as a group. HOST_SDL_LIBS are the libraries the SDL front end needs.
-include_guard(GLOBAL)
+# Each folder that includes this gets the SDL variables: they are folder-scoped.
+include_guard(DIRECTORY)
 set(HOST_SDL_MAIN ${CMAKE_CURRENT_LIST_DIR}/sdl_main.cpp
     CACHE INTERNAL "Entry point of the SDL window programs")
 

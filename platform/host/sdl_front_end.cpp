@@ -4,7 +4,10 @@
 #include <SDL2/SDL.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/host/headless_front_end.h"
@@ -139,6 +142,45 @@ uint16_t BiosCodeOfKey(int32_t sdl_keycode, uint16_t sdl_modifiers) {
   return 0;
 }
 
+bool BlankTextScreen() {
+  const uint8_t mode = BdaByte(bda::VideoMode) & 0x7F;
+  if (mode > 3 && mode != 7) return false;
+  int columns = BdaWord(bda::Columns);
+  int rows = BdaByte(bda::RowsMinus1) + 1;
+  if (columns < 1 || columns > 132) columns = 80;
+  const uint16_t segment = mode == 7 ? 0xB000 : 0xB800;
+  const uint16_t page_start = BdaWord(bda::PageStart);
+  for (int cell = 0; cell < columns * rows; ++cell) {
+    const auto offset = static_cast<uint16_t>(page_start + cell * 2);
+    const uint8_t character = Memory()[pc::FarPtr{segment, offset}.Linear()];
+    const uint8_t attribute =
+        Memory()[pc::FarPtr{segment, static_cast<uint16_t>(offset + 1)}.Linear()];
+    const bool blank = character == 0x00 || character == 0x20 || character == 0xFF;
+    if (!blank || (attribute & 0x70) != 0) return false;
+  }
+  return true;
+}
+
+std::string TextAboveCursor(ColourDepth depth) {
+  const uint8_t mode = BdaByte(bda::VideoMode) & 0x7F;
+  if (mode > 3 && mode != 7) return std::string();
+  ScreenImage screen;
+  screen.monochrome = mode == 7;
+  const uint16_t columns = BdaWord(bda::Columns);
+  screen.columns = columns != 0 && columns <= 132 ? static_cast<uint8_t>(columns) : 80;
+  const int rows = BdaByte(bda::RowsMinus1) + 1;
+  const uint16_t position = BdaWord(bda::CursorPositions + (BdaByte(bda::ActivePage) & 7) * 2);
+  int shown = (position >> 8) + ((position & 0xFF) != 0 ? 1 : 0);
+  if (shown > rows) shown = rows;
+  screen.rows = static_cast<uint8_t>(shown);
+  const uint16_t segment = screen.monochrome ? 0xB000 : 0xB800;
+  screen.cells = Memory() + pc::FarPtr{segment, BdaWord(bda::PageStart)}.Linear();
+  screen.dac = DacEntries();
+  std::string lines;
+  FrameRenderer(depth).RenderLines(screen, lines);
+  return lines;
+}
+
 SdlFrontEnd::~SdlFrontEnd() { Finish(); }
 
 bool SdlFrontEnd::Open(const char* title) {
@@ -181,7 +223,8 @@ bool SdlFrontEnd::Open(const char* title) {
 }
 
 void SdlFrontEnd::Finish() {
-  if (open_ && keep_last_screen_ && closes_ == 0 && !HeadlessVideoDriver()) {
+  if (open_ && keep_last_screen_ && closes_ == 0 && !HeadlessVideoDriver() &&
+      !BlankTextScreen()) {
     keep_last_screen_ = false;
     FlushSound();
     Present(true);
@@ -208,6 +251,13 @@ void SdlFrontEnd::Finish() {
   renderer_ = nullptr;
   window_ = nullptr;
   screen_width_ = screen_height_ = upscaled_width_ = upscaled_height_ = 0;
+  if (open_ && leave_text_in_terminal_ && ::isatty(STDOUT_FILENO)) {
+    leave_text_in_terminal_ = false;
+    const std::string lines = TextAboveCursor(ChooseColourDepth(
+        std::getenv(ColourOverrideVariable), std::getenv("COLORTERM"), std::getenv("TERM")));
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
+    std::fflush(stdout);
+  }
   open_ = false;
   if (sdl_started_) {
     SDL_Quit();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host/front_end.h"
+#include "platform/host/terminal_frame.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -35,6 +36,16 @@ constexpr const char* Font8x8Path = "/usr/share/consolefonts/cp865-8x8.psf.gz";
 // when the key gives none here (printable characters come as text input).
 uint16_t BiosCodeOfKey(int32_t sdl_keycode, uint16_t sdl_modifiers);
 
+// The text screen as it stands above the DOS prompt: its rows above the
+// cursor (and the cursor's row when the cursor is past its start), as
+// coloured lines for a terminal's main screen. Empty in graphics modes.
+std::string TextAboveCursor(ColourDepth depth);
+
+// True in a text mode whose page holds nothing but blanks on black: a
+// program that ended with only its standard output (which goes to the
+// terminal) has nothing in the window worth keeping up.
+bool BlankTextScreen();
+
 class SdlFrontEnd : public FrontEnd {
  public:
   SdlFrontEnd() = default;
@@ -45,8 +56,13 @@ class SdlFrontEnd : public FrontEnd {
   const char* Error() const { return error_.c_str(); }
 
   // When set, Finish keeps the last screen up until a key or the window's
-  // close (not under the dummy and offscreen video drivers).
+  // close (not under the dummy and offscreen video drivers, nor when it is a
+  // blank text screen).
   void KeepLastScreen(bool keep) { keep_last_screen_ = keep; }
+  // When set, Finish writes the last text screen's rows above the cursor to
+  // standard output once the window is gone, if that is a terminal: what DOS
+  // would leave above its prompt stays in the terminal.
+  void LeaveTextInTerminal(bool leave) { leave_text_in_terminal_ = leave; }
 
   void Present(bool force) override;
   // Keys into the BIOS ring. Ctrl-Break and Ctrl-C are the break key. The
@@ -88,6 +104,7 @@ class SdlFrontEnd : public FrontEnd {
   bool open_ = false;
   bool sdl_started_ = false;
   bool keep_last_screen_ = false;
+  bool leave_text_in_terminal_ = false;
   int closes_ = 0;
   std::chrono::steady_clock::time_point next_frame_{};
   uint32_t audio_device_ = 0;

@@ -1,7 +1,9 @@
 // The entry of a Linux window program: the program on the virtual PC in an
 // SDL2 window with sound. Drive C: is the Linux root and the current
 // directory is the Linux one; the clock is the wall clock. The last screen
-// stays up until a key or the window's close.
+// stays up until a key or the window's close; a text screen's rows above
+// the cursor then stay in the terminal, as DOS would leave them above its
+// prompt.
 #include <cstdio>
 
 #include "platform/host/machine.h"
@@ -20,6 +22,7 @@ int main(int, char** argv) {
   options.adapter = host::Adapter::Vga;
   options.clock = host::ClockKind::Real;
   front_end.KeepLastScreen(true);
+  front_end.LeaveTextInTerminal(true);
   const int code = host::RunProgram(options);  // ends with the front end's Finish
   front_end.Finish();
   return code == host::RunTimedOut ? 255 : code;

@@ -1,7 +1,8 @@
-// The Sound Blaster 16's DSP (ports 220h-22Fh, IRQ 7, 8-bit DMA on channel
-// 1) and the few mixer registers that tell its resources. Samples play as
-// machine time passes: each one is taken from DMA when it falls due and
-// handed to the front end; the end of every block raises IRQ 7.
+// The Sound Blaster 16's DSP (ports 220h-22Fh and IRQ 7 unless placed
+// elsewhere, 8-bit DMA on channel 1) and the few mixer registers that tell
+// its resources. Samples play as machine time passes: each one is taken
+// from DMA when it falls due and handed to the front end; the end of every
+// block raises the card's IRQ.
 #include "platform/host/sound_blaster.h"
 
 #include "platform/host/dma.h"
@@ -10,13 +11,14 @@
 namespace host {
 namespace {
 
-constexpr uint16_t MixerIndex = SoundBlasterBase + 0x4;
-constexpr uint16_t MixerData = SoundBlasterBase + 0x5;
-constexpr uint16_t Reset = SoundBlasterBase + 0x6;
-constexpr uint16_t ReadData = SoundBlasterBase + 0xA;
-constexpr uint16_t WriteData = SoundBlasterBase + 0xC;   // read: write status
-constexpr uint16_t ReadStatus = SoundBlasterBase + 0xE;  // read: also acknowledges IRQ
-constexpr uint16_t Ack16Bit = SoundBlasterBase + 0xF;
+// Port offsets from the card's base.
+constexpr uint16_t MixerIndex = 0x4;
+constexpr uint16_t MixerData = 0x5;
+constexpr uint16_t Reset = 0x6;
+constexpr uint16_t ReadData = 0xA;
+constexpr uint16_t WriteData = 0xC;   // read: write status
+constexpr uint16_t ReadStatus = 0xE;  // read: also acknowledges IRQ
+constexpr uint16_t Ack16Bit = 0xF;
 
 constexpr uint8_t DataAvailable = 0x80;  // 22Eh bit 7
 constexpr uint8_t ResetAnswer = 0xAA;
@@ -75,6 +77,13 @@ struct DspRecord {
 
 DspRecord dsp;
 
+// The jumpers: where the card answers and which line it raises.
+struct CardPlace {
+  uint16_t base = SoundBlasterBase;
+  uint8_t irq = SoundBlasterIrq;
+};
+CardPlace place;
+
 void Answer(uint8_t value) {
   if (dsp.answer_count == sizeof dsp.answer) return;
   dsp.answer[(dsp.answer_head + dsp.answer_count) % sizeof dsp.answer] = value;
@@ -86,7 +95,7 @@ void Answer(uint8_t value) {
 void RaiseDspIrq() {
   if (dsp.irq_line) return;
   dsp.irq_line = true;
-  RaiseIrq(SoundBlasterIrq);
+  RaiseIrq(place.irq);
 }
 
 void SetTimeConstant(uint8_t value) {
@@ -203,7 +212,14 @@ void WriteCommandByte(uint8_t value) {
 
 uint8_t MixerRead() {
   switch (dsp.mixer_index) {
-    case 0x80: return 0x04;  // interrupt setup: IRQ 7
+    case 0x80:  // interrupt setup: bit 0 IRQ 2, 1 IRQ 5, 2 IRQ 7, 3 IRQ 10
+      switch (place.irq) {
+        case 2: case 9: return 0x01;
+        case 5: return 0x02;
+        case 7: return 0x04;
+        case 10: return 0x08;
+        default: return 0x00;
+      }
     case 0x81: return 0x22;  // DMA setup: 8-bit channel 1, 16-bit channel 5
     case 0x82: return dsp.irq_line ? 0x01 : 0x00;  // interrupt status
     default: return 0x00;
@@ -213,7 +229,7 @@ uint8_t MixerRead() {
 class SoundBlaster : public PortDevice {
  public:
   uint8_t In8(uint16_t port) override {
-    switch (port) {
+    switch (static_cast<uint16_t>(port - place.base)) {
       case MixerIndex:
         return dsp.mixer_index;
       case MixerData:
@@ -238,7 +254,7 @@ class SoundBlaster : public PortDevice {
   }
 
   void Out8(uint16_t port, uint8_t value) override {
-    switch (port) {
+    switch (static_cast<uint16_t>(port - place.base)) {
       case MixerIndex:
         dsp.mixer_index = value;
         return;
@@ -264,7 +280,7 @@ SoundBlaster card;
 
 void PowerOn(const RunOptions& options) {
   if (options.sound_card) {
-    ResetSoundBlaster();
+    ResetSoundBlaster(options.sound_card_base, options.sound_card_irq);
   } else {
     dsp = DspRecord{};  // nothing attached: a machine without the card
   }
@@ -276,10 +292,11 @@ constexpr uint32_t BatchSamples = 512;
 
 }  // namespace
 
-void ResetSoundBlaster() {
+void ResetSoundBlaster(uint16_t base, uint8_t irq) {
   (void)registered;
   dsp = DspRecord{};
-  AttachPorts(SoundBlasterBase, 16, card);
+  place = CardPlace{base, irq};
+  AttachPorts(base, 16, card);
 }
 
 void SoundBlasterAdvance(uint64_t now_ns) {

@@ -1,7 +1,7 @@
 // Whole runs of the intro on the virtual PC, from the built ZELPIX.EXE:
 // the normal run (messages, picture and scope, end screen, sound, exit
 // code, the timer unmasked), a key already waiting, the file missing or
-// cut short, and no sound card.
+// cut short, the card at other ports and IRQs, and no card or no interrupt.
 #include <gtest/gtest.h>
 #include <xmp.h>
 #include <sys/stat.h>
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -60,12 +61,48 @@ std::vector<uint8_t> RenderModule(size_t samples) {
   return out;
 }
 
+// The Sound Blaster as its jumpers place it, or none.
+struct Card {
+  bool present = true;
+  uint16_t base = 0x220;
+  uint8_t irq = 7;
+};
+constexpr Card NoCard{false};
+
+std::string Where(const Card& card) {
+  if (!card.present) return "no card";
+  char text[40];
+  std::snprintf(text, sizeof text, "card at %Xh, IRQ %d", card.base, card.irq);
+  return text;
+}
+
+// The vectors of the lines a card may use (IRQ 2, 3, 5, 7) and the master
+// 8259's mask.
+struct InterruptState {
+  pc::Vector vectors[4];
+  uint8_t mask;
+  bool operator==(const InterruptState& o) const {
+    for (int i = 0; i < 4; ++i) {
+      if (vectors[i].value != o.vectors[i].value) return false;
+    }
+    return mask == o.mask;
+  }
+};
+InterruptState ReadInterruptState() {
+  InterruptState state;
+  const uint8_t lines[4] = {2, 3, 5, 7};
+  for (int i = 0; i < 4; ++i) state.vectors[i] = pc::GetVector(static_cast<uint8_t>(8 + lines[i]));
+  state.mask = pc::In8(pc::Port{0x21});
+  return state;
+}
+
 struct RunResult {
   int exit_code = -100;
   std::string out;
   std::string stdout_text;
   uint8_t timer_mask_after = 0xFF;
   bool key_ring_empty_after = false;
+  InterruptState before{}, after{};  // as the program found and left them
 };
 
 // A folder with the intro's file (under `name`, or none) and a subfolder;
@@ -83,8 +120,8 @@ class IntroRuns : public ::testing::Test {
 
   // Runs the intro from `script` in root_; `before` runs on the fresh
   // machine just before the program starts.
-  RunResult RunIntro(const std::string& script_text, bool sound_card = true,
-               void (*before)() = nullptr) {
+  RunResult RunIntro(const std::string& script_text, const Card& card = Card{},
+                     void (*before)() = nullptr) {
     RunResult run;
     run.out = root_ + "/out";
     std::system(("rm -rf '" + run.out + "'").c_str());
@@ -99,18 +136,22 @@ class IntroRuns : public ::testing::Test {
       options.clock = host::ClockKind::Virtual;
       options.root = "/";
       options.current_directory = root_.c_str();
-      options.sound_card = sound_card;
+      options.sound_card = card.present;
+      options.sound_card_base = card.base;
+      options.sound_card_irq = card.irq;
       host::ResetMachine(options);
       host::ResetDos();
       EXPECT_TRUE(host::MountDriveC(options.root));
       EXPECT_TRUE(host::SetDosCurrentDirectory(options.current_directory));
       if (before) before();
+      run.before = ReadInterruptState();
       run.exit_code = host::RunInMachine([] { pc::ProgramMain(); });
       front_end.ProgramEnded(run.exit_code);
       front_end.Finish();
       EXPECT_TRUE(front_end.Ok()) << front_end.Error();
     }
     run.timer_mask_after = pc::In8(pc::Port{0x21});
+    run.after = ReadInterruptState();
     run.key_ring_empty_after = host::KeyRingEmpty();
     run.stdout_text = ReadText(run.out + "/STDOUT.TXT");
     return run;
@@ -123,7 +164,7 @@ class IntroRuns : public ::testing::Test {
 TEST_F(IntroRuns, PlaysWithPictureAndScopeThenShowsTheEndScreen) {
   WriteFile(root_ + "/ZELPIX.EXE", exe_);  // found without regard to case
   // The timer's line masked before the start: the intro unmasks it anyway.
-  RunResult run = RunIntro("polls 400\nsnap PLAY\nkey 'x'\nsnap END\n", true,
+  RunResult run = RunIntro("polls 400\nsnap PLAY\nkey 'x'\nsnap END\n", Card{},
                      [] { pc::Out8(pc::Port{0x21}, static_cast<uint8_t>(pc::In8(pc::Port{0x21}) | 1)); });
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.stdout_text, std::string(Credit) + Found);
@@ -185,7 +226,7 @@ TEST_F(IntroRuns, PlaysWithPictureAndScopeThenShowsTheEndScreen) {
 
 TEST_F(IntroRuns, AKeyWaitingAtTheStartEndsAfterOneFrame) {
   WriteFile(root_ + "/zelpix.exe", exe_);
-  RunResult run = RunIntro("snap END\n", true, [] { host::PushKey(0x1C0D); });
+  RunResult run = RunIntro("snap END\n", Card{}, [] { host::PushKey(0x1C0D); });
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.stdout_text, std::string(Credit) + Found);
   EXPECT_TRUE(run.key_ring_empty_after);
@@ -223,14 +264,42 @@ TEST_F(IntroRuns, AnUnreadableModuleSaysTheFileIsCorrupted) {
   }
 }
 
-TEST_F(IntroRuns, NoSoundCardEndsAfterItsMessage) {
+// The search finds the card wherever its jumpers put it, says where, and
+// plays there; the vectors and the mask are as they were.
+TEST_F(IntroRuns, FindsTheCardAtEachPortAndIrq) {
   WriteFile(root_ + "/ZELPIX.EXE", exe_);
-  RunResult run = RunIntro("snap END\n", false);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.stdout_text, std::string(Credit) + NotFound);
-  std::vector<uint8_t> end = ReadFile(run.out + "/END.SNP");
-  ASSERT_EQ(end.size(), TextSnapshotBytes);
-  EXPECT_EQ(end[5], 3);
+  for (const Card& card : {Card{true, 0x210, 3}, Card{true, 0x240, 5}, Card{true, 0x260, 2},
+                           Card{true, 0x250, 7}}) {
+    const std::string where = Where(card);
+    RunResult run = RunIntro("polls 150\nkey Esc\nsnap END\n", card);
+    EXPECT_EQ(run.exit_code, 0) << where;
+    std::string found = Found;
+    found[32] = static_cast<char>('0' + (card.base >> 4 & 0xF));
+    found[41] = static_cast<char>('0' + card.irq);
+    EXPECT_EQ(run.stdout_text, std::string(Credit) + found) << where;
+    EXPECT_TRUE(run.after == run.before) << where << ": vectors or mask not put back";
+    std::vector<uint8_t> sound = ReadFile(run.out + "/SOUND.RAW");
+    ASSERT_GT(sound.size(), 2048u) << where;
+    std::vector<uint8_t> music = RenderModule(sound.size() - 1024);
+    EXPECT_TRUE(std::equal(music.begin(), music.end(), sound.begin() + 1024)) << where;
+  }
+}
+
+// No card, a card at a port the search does not try, or one whose
+// interrupt is on a line it does not listen to: the not-found message,
+// text mode, and the interrupt table and mask as they were.
+TEST_F(IntroRuns, NoCardOrNoInterruptEndsAfterItsMessage) {
+  WriteFile(root_ + "/ZELPIX.EXE", exe_);
+  for (const Card& card : {NoCard, Card{true, 0x270, 7}, Card{true, 0x220, 10}}) {
+    const std::string where = Where(card);
+    RunResult run = RunIntro("snap END\n", card);
+    EXPECT_EQ(run.exit_code, 0) << where;
+    EXPECT_EQ(run.stdout_text, std::string(Credit) + NotFound) << where;
+    EXPECT_TRUE(run.after == run.before) << where << ": vectors or mask not put back";
+    std::vector<uint8_t> end = ReadFile(run.out + "/END.SNP");
+    ASSERT_EQ(end.size(), TextSnapshotBytes) << where;
+    EXPECT_EQ(end[5], 3) << where;
+  }
 }
 
 }  // namespace

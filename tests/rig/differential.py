@@ -40,6 +40,8 @@ def main():
     parser.add_argument("--expect-different", action="store_true")
     parser.add_argument("--no-sound-card", action="store_true",
                         help="both machines without a Sound Blaster")
+    parser.add_argument("--sound-card-at", metavar="PORT,IRQ",
+                        help="both machines with the Sound Blaster at this port (hexadecimal) and IRQ")
     o = parser.parse_args()
 
     dos_out = os.path.join(o.work, "dosbox")
@@ -55,7 +57,8 @@ def main():
         try:
             outcome["dosbox"] = dosbox_run.run(o.rig, o.dos, dos_text, dos_out, o.root, o.cwd,
                                                timeout_s=o.timeout,
-                                               sound_card=not o.no_sound_card)
+                                               sound_card=not o.no_sound_card,
+                                               card_at=o.sound_card_at or "220,7")
         except (dosbox_run.RigError, rigscript.ScriptError, OSError) as e:
             outcome["dosbox_error"] = str(e)
 
@@ -66,6 +69,8 @@ def main():
                "--cwd", os.path.join(o.root, o.cwd), "--timeout", str(o.timeout)]
     if o.no_sound_card:
         command += ["--sound-card", "off"]
+    elif o.sound_card_at:
+        command += ["--sound-card", o.sound_card_at]
     host = subprocess.run(command, capture_output=True, text=True, timeout=o.timeout + 30)
     host_seconds = time.monotonic() - started
     thread.join()

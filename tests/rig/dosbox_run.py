@@ -5,7 +5,8 @@ headless front end does:
 
   dosbox_run.py --rig RIG.EXE --program PROG.EXE --script FILE --out DIR
                 [--root DIR] [--cwd SUBDIR] [--args TEXT] [--timeout S]
-                [--pool-kb N] [--keep] [--no-xms]
+                [--pool-kb N] [--keep] [--no-xms] [--no-sound-card]
+                [--sound-card-at PORT,IRQ]
 
 --root is mounted as C: (default: the program's folder); --cwd is a folder
 inside it, given relative to it, that is current when the program starts.
@@ -42,6 +43,8 @@ pcspeaker=false
 xms={xms}
 [sblaster]
 sbtype={sbtype}
+sbbase={sbbase}
+irq={irq}
 [autoexec]
 mount c "{root}"
 mount d "{work}"
@@ -80,9 +83,24 @@ def clear_results(out):
             os.unlink(os.path.join(out, name))
 
 
+def card_place(text):
+    """(port, irq) from "240,5": the port in hexadecimal, as on the card's jumpers."""
+    try:
+        port_text, irq_text = text.split(",")
+        port, irq = int(port_text, 16), int(irq_text)
+    except ValueError:
+        raise RigError("a card place is PORT,IRQ (e.g. 240,5): %s" % text)
+    if not 0x200 <= port <= 0x3F0 or port % 16 or not 0 <= irq <= 15:
+        raise RigError("no such card place: %s" % text)
+    return port, irq
+
+
 def run(rig, program, script_text, out, root=None, cwd="", args="", timeout_s=20.0,
-        pool_kb=None, keep=False, xms=True, sound_card=True):
-    """One run; returns the seconds DOSBox took. Raises RigError or ScriptError."""
+        pool_kb=None, keep=False, xms=True, sound_card=True, card_at="220,7"):
+    """One run; returns the seconds DOSBox took. Raises RigError or ScriptError.
+    card_at: the Sound Blaster's port and IRQ, "PORT,IRQ" (DOSBox takes the
+    ports 220h to 2E0h in steps of 20h, and 300h)."""
+    port, irq = card_place(card_at)
     program = os.path.abspath(program)
     root = os.path.abspath(root or os.path.dirname(program))
     if not os.path.isdir(root):
@@ -109,7 +127,8 @@ def run(rig, program, script_text, out, root=None, cwd="", args="", timeout_s=20
         conf = os.path.join(work, "DOSBOX.CNF")
         with open(conf, "w") as f:
             f.write(CONF.format(root=root, work=work, xms="true" if xms else "false",
-                                sbtype="sb16" if sound_card else "none"))
+                                sbtype="sb16" if sound_card else "none",
+                                sbbase="%x" % port, irq=irq))
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=work)
         started = time.monotonic()
         timed_out = False
@@ -160,6 +179,8 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the DOSBox work folder")
     parser.add_argument("--no-sound-card", action="store_true",
                         help="no Sound Blaster (the default is an SB16 at 220h, IRQ 7, DMA 1)")
+    parser.add_argument("--sound-card-at", default="220,7", metavar="PORT,IRQ",
+                        help="where the Sound Blaster sits (port in hexadecimal)")
     parser.add_argument("--no-xms", action="store_true",
                         help="no XMS driver: the snapshots go to DOS memory (256 KB at most)")
     options = parser.parse_args()
@@ -168,7 +189,8 @@ def main():
             text = f.read().decode("latin-1")
         seconds = run(options.rig, options.program, text, options.out, options.root,
                       options.cwd, options.args, options.timeout, options.pool_kb, options.keep,
-                      not options.no_xms, not options.no_sound_card)
+                      not options.no_xms, not options.no_sound_card,
+                      options.sound_card_at)
     except rigscript.ScriptError as e:
         print("%s: %s: %s" % (sys.argv[0], options.script, e), file=sys.stderr)
         return 2

@@ -5,19 +5,21 @@
 # add_differential_test(<name> DOS <path of the .EXE> HOST <headless target>
 #                       SCRIPT <file> ROOT <folder mounted as C:>
 #                       [CWD <folder inside ROOT>] [DOS_SCRIPT <file>]
-#                       [EXPECT_DIFFERENT] [NO_SOUND_CARD] [RUN_TIMEOUT <seconds>])
+#                       [EXPECT_DIFFERENT] [NO_SOUND_CARD] [SOUND_CARD_AT <port,irq>]
+#                       [RUN_TIMEOUT <seconds>])
 #
 # DOS_SCRIPT gives DOSBox another script; EXPECT_DIFFERENT inverts the
 # verdict (the test passes only if the results differ), to prove that the
 # comparison can fail. NO_SOUND_CARD runs both machines without the Sound
-# Blaster. RUN_TIMEOUT is the scripted run's timeout (20 s).
+# Blaster; SOUND_CARD_AT puts it elsewhere on both (240,5: port 240h, IRQ 5).
+# RUN_TIMEOUT is the scripted run's timeout (20 s).
 # Results stay in <build>/<name>/{dosbox,host}.
 
 set(RIG_TOOLS_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "The differential rig's scripts")
 find_program(RIG_PYTHON NAMES python3)
 
 function(add_differential_test name)
-  cmake_parse_arguments(A "EXPECT_DIFFERENT;NO_SOUND_CARD" "DOS;HOST;SCRIPT;ROOT;CWD;DOS_SCRIPT;RUN_TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(A "EXPECT_DIFFERENT;NO_SOUND_CARD" "DOS;HOST;SCRIPT;ROOT;CWD;DOS_SCRIPT;RUN_TIMEOUT;SOUND_CARD_AT" "" ${ARGN})
   if(RELEASE_FUZZ)
     return()
   endif()
@@ -42,6 +44,9 @@ function(add_differential_test name)
   endif()
   if(A_NO_SOUND_CARD)
     list(APPEND arguments --no-sound-card)
+  endif()
+  if(A_SOUND_CARD_AT)
+    list(APPEND arguments --sound-card-at ${A_SOUND_CARD_AT})
   endif()
   set(run_timeout 20)
   if(A_RUN_TIMEOUT)

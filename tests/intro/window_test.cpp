@@ -1,0 +1,177 @@
+// The intro as the Linux window program runs it, under SDL's dummy video and
+// disk audio drivers: the music reaches the audio device, closing the window
+// ends the intro as a key does (exit code 0, end screen), and the end
+// screen's rows above the cursor are what the terminal is left with; a
+// failed start leaves no screen.
+// Skipped when SDL cannot start here.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <xmp.h>
+#include <unistd.h>
+
+#include <SDL2/SDL.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/host/machine.h"
+#include "platform/host/sdl_front_end.h"
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+// The first `count` samples of the module that are not 128, as libxmp
+// plays it for the intro.
+std::vector<uint8_t> MusicHeard(size_t count) {
+  std::vector<uint8_t> module = ReadFile(MODULE_FILE);
+  xmp_context context = xmp_create_context();
+  EXPECT_EQ(xmp_load_module_from_memory(context, module.data(), static_cast<long>(module.size())), 0);
+  xmp_start_player(context, 22000, XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED | XMP_FORMAT_MONO);
+  xmp_set_player(context, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
+  xmp_set_player(context, XMP_PLAYER_DSP, 0);
+  xmp_set_player(context, XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
+  std::vector<uint8_t> heard;
+  uint8_t buffer[1024];
+  while (heard.size() < count) {
+    xmp_play_buffer(context, buffer, sizeof buffer, 0);
+    for (uint8_t b : buffer) {
+      if (b != 128 && heard.size() < count) heard.push_back(b);
+    }
+  }
+  xmp_end_player(context);
+  xmp_release_module(context);
+  xmp_free_context(context);
+  return heard;
+}
+
+// Once the music has played a while, the person closes the window.
+class ClosedWindow : public host::SdlFrontEnd {
+ public:
+  void KeyboardPolledEmpty() override {
+    const auto now = std::chrono::steady_clock::now();
+    if (polls_++ == 0) first_poll_ = now;
+    if (closed_ || now - first_poll_ < std::chrono::milliseconds(800)) return;
+    closed_ = true;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
+
+ private:
+  long polls_ = 0;
+  bool closed_ = false;
+  std::chrono::steady_clock::time_point first_poll_;
+};
+
+std::string WithoutEscapes(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b') {
+      while (i < text.size() && !std::isalpha(static_cast<unsigned char>(text[i]))) ++i;
+      continue;  // the final letter too
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::string Alphanumerics(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c))) out += c;
+  }
+  return out;
+}
+
+TEST(IntroWindow, PlaysUntilTheWindowClosesThenLeavesTheEndScreen) {
+  char folder[] = "/tmp/intro_window_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string root = folder;
+  const std::vector<uint8_t> exe = ReadFile(ZELPIX_EXE);
+  std::ofstream(root + "/ZELPIX.EXE", std::ios::binary)
+      .write(reinterpret_cast<const char*>(exe.data()), static_cast<std::streamsize>(exe.size()));
+  const std::string audio_file = root + "/audio.raw";
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", audio_file.c_str(), 1);
+  ::unsetenv("SDL_DISKAUDIODELAY");  // paced as a card plays
+
+  ClosedWindow window;
+  if (!window.Open("intro test")) GTEST_SKIP() << "SDL cannot start here: " << window.Error();
+  host::RunOptions options;
+  options.front_end = &window;
+  options.clock = host::ClockKind::Real;
+  options.root = "/";
+  options.current_directory = folder;
+  EXPECT_EQ(host::RunProgram(options), 0) << "the close is a keystroke to the intro";
+  EXPECT_EQ(window.AudioRate(), 22222u);
+
+  // Silence aside (the ring's first half, the device's lead), the device
+  // got the module from its start.
+  std::vector<uint8_t> heard;
+  for (uint8_t b : ReadFile(audio_file)) {
+    if (b != 128) heard.push_back(b);
+  }
+  ASSERT_GE(heard.size(), 4096u);
+  const std::vector<uint8_t> music = MusicHeard(4096);
+  EXPECT_TRUE(std::equal(music.begin(), music.end(), heard.begin()));
+
+  // The end screen with the cursor on row 10: rows 0 to 9 stay in the terminal.
+  const std::string lines = host::TextAboveCursor(host::ColourDepth::Direct24);
+  const std::vector<uint8_t> end_screen = ReadFile(ENDSCREEN_FILE);
+  ASSERT_EQ(end_screen.size(), 4000u);
+  const std::string plain = WithoutEscapes(lines);
+  size_t at = 0;
+  for (int row = 0; row < 10; ++row) {
+    const size_t line_end = plain.find("\r\n", at);
+    ASSERT_NE(line_end, std::string::npos) << "row " << row;
+    std::string stored;
+    for (int column = 0; column < 80; ++column) stored += static_cast<char>(end_screen[(row * 80 + column) * 2]);
+    EXPECT_EQ(Alphanumerics(plain.substr(at, line_end - at)), Alphanumerics(stored)) << "row " << row;
+    at = line_end + 2;
+  }
+  EXPECT_EQ(at, plain.size()) << "nothing below the cursor's row";
+  EXPECT_FALSE(host::BlankTextScreen()) << "the end screen stays up in the window";
+  std::system(("rm -rf '" + root + "'").c_str());
+}
+
+// Shift, Ctrl, Alt and the lock keys alone give the BIOS no keystroke, so
+// they do not end the intro.
+TEST(IntroWindow, ModifierKeysAloneGiveNoKeystroke) {
+  for (SDL_Keycode key : {SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL, SDLK_RCTRL, SDLK_LALT, SDLK_RALT,
+                          SDLK_CAPSLOCK, SDLK_NUMLOCKCLEAR}) {
+    EXPECT_EQ(host::BiosCodeOfKey(key, KMOD_LSHIFT | KMOD_LCTRL | KMOD_LALT), 0) << key;
+  }
+}
+
+// Started where its file is not: the messages are in the terminal, the
+// window's text screen is blank, so it is not kept up and leaves nothing.
+TEST(IntroWindow, AFailedStartLeavesNoScreen) {
+  char folder[] = "/tmp/intro_window_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  host::SdlFrontEnd window;
+  if (!window.Open("intro test")) GTEST_SKIP() << "SDL cannot start here: " << window.Error();
+  host::RunOptions options;
+  options.front_end = &window;
+  options.clock = host::ClockKind::Real;
+  options.root = "/";
+  options.current_directory = folder;
+  EXPECT_EQ(host::RunProgram(options), 0);
+  EXPECT_TRUE(host::BlankTextScreen());
+  EXPECT_EQ(host::TextAboveCursor(host::ColourDepth::Direct24), "");
+  ::rmdir(folder);
+}
+
+}  // namespace
