@@ -190,6 +190,13 @@ bool SdlFrontEnd::Open(const char* title) {
     return false;
   }
   sdl_started_ = true;
+  if (HeadlessVideoDriver() && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    // With no display SDL falls back to a window nobody sees, which would
+    // wait for keys that can never come.
+    error_ = "no display to show it on (DISPLAY and WAYLAND_DISPLAY are not set)";
+    Finish();
+    return false;
+  }
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);

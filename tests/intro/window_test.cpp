@@ -174,4 +174,16 @@ TEST(IntroWindow, AFailedStartLeavesNoScreen) {
   ::rmdir(folder);
 }
 
+// Without a display SDL would fall back to a window nobody sees, and the
+// intro would wait for a key that can never come: the window refuses.
+TEST(IntroWindow, NoDisplayIsRefusedWithAReason) {
+  ::unsetenv("SDL_VIDEODRIVER");
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  host::SdlFrontEnd window;
+  if (window.Open("intro test")) GTEST_SKIP() << "a display is reachable here";
+  EXPECT_NE(std::string(window.Error()).find("no display"), std::string::npos) << window.Error();
+}
+
 }  // namespace
