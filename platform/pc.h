@@ -170,8 +170,7 @@ inline void SetCursorPosition(uint8_t row, uint8_t column) {  // 0-based
   Regs r{};
   r.ah = 0x02;
   r.bh = 0;  // page 0
-  r.dh = row;
-  r.dl = column;
+  r.dx = static_cast<uint16_t>(row << 8 | column);  // DH row, DL column
   Interrupt(0x10, r);
 }
 

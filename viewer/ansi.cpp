@@ -84,12 +84,11 @@ void InterpretByte(AnsiState& state, uint8_t b) {
   state.Collector.Append(static_cast<char>(b));  // past 255 bytes b is lost
   if (!IsFinalLetter(b)) return;
 
-  // The byte after ESC is dropped whatever it is; the handler gets the rest.
-  Text<255>& c = state.Collector;
-  for (uint8_t i = 1; i < c.length; ++i) c.chars[i - 1] = c.chars[i];
-  if (c.length > 0) --c.length;
-  const char* t = c.chars;
-  const uint8_t n = c.length;
+  // The byte after ESC is dropped whatever it is; the handler gets the rest
+  // (the collector holds at least the final letter here).
+  const Text<255>& c = state.Collector;
+  const char* t = c.chars + 1;
+  const uint8_t n = static_cast<uint8_t>(c.length - 1);
   switch (b) {
     case 'm': ApplySgrList(state, t, n); break;
     case 'H':
@@ -122,26 +121,32 @@ void ApplySgrList(AnsiState& state, const char* t, uint8_t length) {
 void ApplySgrParameter(AnsiState& state, const char* p, uint8_t length) {
   if (length == 2 && p[0] == '3') state.RememberedColour.Assign(p, length);
 
-  if (Equals(p, length, "0")) {
-    state.NormalIntensity = true;
-    console::SetBackground(0);
-    console::SetForeground(7);
-    state.BlinkOn = false;
-  }
-  if (Equals(p, length, "1")) {
-    state.NormalIntensity = false;
-    console::Bright();  // the blink bit already set stays
-    state.BlinkOn = false;
-  }
-  if (Equals(p, length, "5")) {
-    state.BlinkOn = true;
-    // The remembered text is empty or two characters from "3", so this
-    // recursion ends at once.
-    ApplySgrParameter(state, state.RememberedColour.chars, state.RememberedColour.length);
-  }
-  if (Equals(p, length, "7")) {
-    console::SetBackground(15);  // the console keeps 7: light grey
-    console::SetForeground(0);
+  // The one-character parameters; each is a whole parameter text.
+  if (length == 1) {
+    switch (p[0]) {
+      case '0':
+        state.NormalIntensity = true;
+        console::SetBackground(0);
+        console::SetForeground(7);
+        state.BlinkOn = false;
+        break;
+      case '1':
+        state.NormalIntensity = false;
+        console::Bright();  // the blink bit already set stays
+        state.BlinkOn = false;
+        break;
+      case '5':
+        state.BlinkOn = true;
+        // The remembered text is empty or two characters from "3", so this
+        // recursion ends at once.
+        ApplySgrParameter(state, state.RememberedColour.chars, state.RememberedColour.length);
+        break;
+      case '7':
+        console::SetBackground(15);  // the console keeps 7: light grey
+        console::SetForeground(0);
+        break;
+    }
+    return;
   }
   if (length == 2 && p[1] >= '0' && p[1] <= '7') {
     const uint8_t colour = PcColour[p[1] - '0'];

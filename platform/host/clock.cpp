@@ -17,13 +17,20 @@ struct ClockState {
   // machine time, not at every retrace poll.
   uint64_t next_front_end_ns = 0;
   bool idling = false;
-  // On the wall clock, idle polls read the clock only every few calls: a
-  // program polling the keyboard after every byte it draws must not pay a
-  // clock read per byte. The timer and the front end lag by a few polls.
-  uint8_t polls_since_clock_read = 0;
+  // On the wall clock, idle polls read the clock only every `poll_stride`
+  // calls: a program polling the keyboard after every byte it draws must not
+  // pay a clock read per byte. The stride follows the program's pace: it
+  // grows (up to MaxPollStride) while the reads come well within
+  // ClockReadPeriodNs and drops back to 1 at the first read that comes late,
+  // so a program that slows down waits at most MaxPollStride of its polls
+  // for the timer and the front end.
+  uint32_t polls_until_clock_read = 1;
+  uint32_t poll_stride = 1;
+  uint64_t last_clock_read_ns = 0;
 };
 
-constexpr uint8_t RealClockPollStride = 16;
+constexpr uint64_t ClockReadPeriodNs = 20'000;
+constexpr uint32_t MaxPollStride = 64;
 
 ClockState clock_state;
 
@@ -50,7 +57,7 @@ void PauseIfReal(uint32_t us) {
   if (clock_state.kind == ClockKind::Real) {
     std::this_thread::sleep_for(std::chrono::microseconds(us));
     // After a real pause the next idle call looks at the clock at once.
-    clock_state.polls_since_clock_read = RealClockPollStride - 1;
+    clock_state.polls_until_clock_read = 1;
   }
 }
 
@@ -61,13 +68,26 @@ void Wait(uint32_t cost_us) {
   Idle();
 }
 
-void Idle() {
-  if (clock_state.kind == ClockKind::Real &&
-      ++clock_state.polls_since_clock_read < RealClockPollStride) {
-    return;
+namespace {
+
+// The wall clock's next read: the stride doubles while the reads come more
+// often than twice a period, and is back to 1 once they come less often.
+void PlanNextClockRead(uint64_t now) {
+  const uint64_t since = now - clock_state.last_clock_read_ns;
+  clock_state.last_clock_read_ns = now;
+  if (since < ClockReadPeriodNs / 2) {
+    if (clock_state.poll_stride < MaxPollStride) clock_state.poll_stride *= 2;
+  } else if (since > ClockReadPeriodNs) {
+    clock_state.poll_stride = 1;
   }
-  clock_state.polls_since_clock_read = 0;
+  clock_state.polls_until_clock_read = clock_state.poll_stride;
+}
+
+// The part of an idle call that looks at the clock: due interrupts, then
+// the front end once per millisecond of machine time.
+[[gnu::noinline]] void IdleStep() {
   uint64_t now = NowNs();
+  if (clock_state.kind == ClockKind::Real) PlanNextClockRead(now);
   TimerAdvance(now);
   SoundBlasterAdvance(now);
   DeliverInterrupts();
@@ -80,6 +100,13 @@ void Idle() {
   front_end.PollInput();
   front_end.Present(false);
   clock_state.idling = false;
+}
+
+}  // namespace
+
+void Idle() {
+  if (clock_state.kind == ClockKind::Real && --clock_state.polls_until_clock_read != 0) return;
+  IdleStep();
 }
 
 }  // namespace host

@@ -116,16 +116,24 @@ void DeliverInterrupts() {
 namespace pc {
 
 void Interrupt(uint8_t vector, Regs& regs) {
-  Vector contents = GetVector(vector);
-  bool program_handler = contents.value >> 16 == host::RomSegment &&
-                         static_cast<uint16_t>(contents.value) >= host::SlotEntries;
+  const uint32_t contents = GetVector(vector).value;
   // INT clears IF for the handler (the ROM routines enable it again, as the
   // BIOS does with sti), and iret restores the caller's.
-  bool saved = host::interrupts.interrupts_enabled;
-  if (program_handler) host::interrupts.interrupts_enabled = false;
-  host::CallVector(contents, regs);
+  const bool saved = host::interrupts.interrupts_enabled;
+  if (contents == host::RomVector(vector).value) {
+    // The vector still leads to the BIOS's or the DOS's own routine for it:
+    // the calls a program makes most, straight to the routine.
+    const host::RomRoutine routine = host::interrupts.routines[vector];
+    if (routine) routine(regs);
+  } else {
+    if (contents >> 16 == host::RomSegment &&
+        static_cast<uint16_t>(contents) >= host::SlotEntries) {
+      host::interrupts.interrupts_enabled = false;
+    }
+    host::CallVector(Vector{contents}, regs);
+  }
   host::interrupts.interrupts_enabled = saved;
-  if (saved) host::DeliverInterrupts();
+  if (saved && host::PicRequested()) host::DeliverInterrupts();
 }
 
 void DisableInterrupts() { host::interrupts.interrupts_enabled = false; }

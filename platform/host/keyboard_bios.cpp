@@ -31,14 +31,34 @@ uint16_t Standard(uint16_t code) {
 
 // A key check that finds nothing is the program waiting: the front end gets
 // to deliver (a script takes its next step), then the check looks again.
+// The keys a person types come in with the front end's input, which the
+// waits take once per millisecond of machine time (Idle), not at every check.
 bool Poll(uint16_t& code) {
-  CurrentFrontEnd().PollInput();
   if (Peek(code)) return true;
   CurrentFrontEnd().KeyboardPolledEmpty();
   return Peek(code);
 }
 
-void KeyboardInterrupt(pc::Regs& regs) {
+// Functions 01h/11h with a key waiting: its code, ZF clear.
+[[gnu::noinline]] void KeyFound(pc::Regs& regs, bool enhanced) {
+  uint16_t code = 0;
+  Peek(code);
+  regs.ax = enhanced ? code : Standard(code);
+  regs.flags = static_cast<uint16_t>(regs.flags & ~pc::Regs::ZeroFlag);
+}
+
+// Functions 01h/11h: is a key waiting? Programs ask this after every step of
+// their work, so it is kept apart from the other functions, and the answer
+// "none" takes the shortest way.
+void KeyCheck(pc::Regs& regs, bool enhanced) {
+  if (!KeyRingEmpty()) return KeyFound(regs, enhanced);
+  CurrentFrontEnd().KeyboardPolledEmpty();
+  if (!KeyRingEmpty()) return KeyFound(regs, enhanced);
+  regs.flags |= pc::Regs::ZeroFlag;
+  Wait(EmptyKeyCheckCostUs);
+}
+
+[[gnu::noinline]] void OtherKeyboardFunction(pc::Regs& regs) {
   uint16_t code = 0;
   bool enhanced = regs.ah >= 0x10;
   switch (regs.ah) {
@@ -50,16 +70,6 @@ void KeyboardInterrupt(pc::Regs& regs) {
       }
       Remove();
       regs.ax = enhanced ? code : Standard(code);
-      return;
-    case 0x01:
-    case 0x11:
-      if (Poll(code)) {
-        regs.ax = enhanced ? code : Standard(code);
-        regs.flags = static_cast<uint16_t>(regs.flags & ~pc::Regs::ZeroFlag);
-      } else {
-        regs.flags |= pc::Regs::ZeroFlag;
-        Wait(EmptyKeyCheckCostUs);
-      }
       return;
     case 0x02:
       regs.al = BdaByte(bda::KeyboardFlags);
@@ -74,6 +84,14 @@ void KeyboardInterrupt(pc::Regs& regs) {
       return;
     default:
       return;
+  }
+}
+
+void KeyboardInterrupt(pc::Regs& regs) {
+  if (regs.ah == 0x01 || regs.ah == 0x11) {
+    KeyCheck(regs, regs.ah == 0x11);
+  } else {
+    OtherKeyboardFunction(regs);
   }
 }
 

@@ -95,8 +95,11 @@ uint16_t Peek16(FarPtr at) {
 void Poke8(FarPtr at, uint8_t value) { memory.bytes[at.Linear()] = value; }
 
 void Poke16(FarPtr at, uint16_t value) {
-  memory.bytes[at.Linear()] = static_cast<uint8_t>(value);
-  memory.bytes[(at + 1).Linear()] = static_cast<uint8_t>(value >> 8);
+  uint8_t* low = memory.bytes + at.Linear();
+  // The high byte follows the low one unless the offset wraps to 0.
+  uint8_t* high = at.offset != 0xFFFF ? low + 1 : memory.bytes + (at + 1).Linear();
+  *low = static_cast<uint8_t>(value);
+  *high = static_cast<uint8_t>(value >> 8);
 }
 
 void CopyToFar(FarPtr to, const void* from, uint16_t bytes) {
@@ -137,6 +140,14 @@ void MoveFar(FarPtr to, FarPtr from, uint16_t bytes) {
 }
 
 void Fill16Far(FarPtr to, uint16_t value, uint16_t count) {
+  if (to.offset + 2 * uint32_t{count} <= 0x10000u) {  // no wrap: one run of cells
+    uint8_t* cell = memory.bytes + to.Linear();
+    for (uint32_t i = 0; i < count; ++i, cell += 2) {
+      cell[0] = static_cast<uint8_t>(value);
+      cell[1] = static_cast<uint8_t>(value >> 8);
+    }
+    return;
+  }
   for (uint32_t i = 0; i < count; ++i) {
     Poke16(to + static_cast<uint16_t>(2 * i), value);
   }

@@ -23,11 +23,18 @@ class Timer : public PortDevice {
   Channel channels[3];
   uint64_t period_start_ns = 0;  // where channel 0's count was last loaded
   uint64_t periods = 0;          // periods ended since then
+  uint64_t next_end_ns = 0;      // PeriodEndNs(periods + 1): the idle polls' one compare
 
   uint32_t Divisor() const { return channels[0].reload ? channels[0].reload : 0x10000u; }
 
   uint64_t PeriodEndNs(uint64_t k) const {
     return period_start_ns + k * Divisor() * 1'000'000'000ull / InputHz;
+  }
+
+  void Restart(uint64_t now_ns) {
+    period_start_ns = now_ns;
+    periods = 0;
+    next_end_ns = PeriodEndNs(1);
   }
 
   uint16_t Count() const {
@@ -79,10 +86,7 @@ class Timer : public PortDevice {
       c.reload = static_cast<uint16_t>(c.low_written | value << 8);
       c.high_next = false;
     }
-    if (done && channel == 0) {
-      period_start_ns = NowNs();
-      periods = 0;
-    }
+    if (done && channel == 0) Restart(NowNs());
   }
 };
 
@@ -92,20 +96,22 @@ Timer timer;
 
 void ResetTimer() {
   timer = Timer{};
+  timer.Restart(0);
   AttachPorts(Channel0, 4, timer);
 }
 
 void TimerAdvance(uint64_t now_ns) {
+  if (now_ns < timer.next_end_ns) return;
   // A stalled wall clock (a debugger, a suspended terminal) must not bring
   // a flood of ticks: the 8259 would merge them anyway.
   if (now_ns > timer.PeriodEndNs(timer.periods + 64)) {
-    timer.period_start_ns = now_ns;
-    timer.periods = 0;
+    timer.Restart(now_ns);
     RaiseIrq(0);
     return;
   }
-  while (now_ns >= timer.PeriodEndNs(timer.periods + 1)) {
+  while (now_ns >= timer.next_end_ns) {
     ++timer.periods;
+    timer.next_end_ns = timer.PeriodEndNs(timer.periods + 1);
     RaiseIrq(0);
   }
 }

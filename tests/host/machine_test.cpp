@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/host/machine.h"
 #include "platform/pc.h"
@@ -481,6 +482,38 @@ TEST(RealClock, DelaysAndTicksFollowTheWallClock) {
   auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_GE(elapsed, std::chrono::milliseconds(120));
   EXPECT_GE(pc::Peek16(pc::bios::TickCount), 2);  // 55 ms a tick
+}
+
+// A front end that notes how often the machine asks it for input.
+class InputCountingFrontEnd : public host::NullFrontEnd {
+ public:
+  void PollInput() override { ++input_polls; }
+  long input_polls = 0;
+};
+
+// A program that checks the keyboard after every byte it draws: the front
+// end is asked for input on the machine's time (once a millisecond), not at
+// every check, and the ticks keep coming when the checks slow down after a
+// fast run of them.
+TEST(RealClock, KeyChecksFollowTheWallClock) {
+  InputCountingFrontEnd front_end;
+  host::RunOptions options;
+  options.clock = host::ClockKind::Real;
+  options.front_end = &front_end;
+  host::ResetMachine(options);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 100000; ++i) EXPECT_FALSE(pc::bios::KeyWaiting());
+  const auto fast_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start).count();
+  EXPECT_LE(front_end.input_polls, fast_ms + 2);
+
+  const uint16_t ticks_before = host::BdaWord(host::bda::TickCount);
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    pc::bios::KeyWaiting();
+  }
+  // At least 200 ms passed: three ticks or more fell due.
+  EXPECT_GE(host::BdaWord(host::bda::TickCount) - ticks_before, 2);
 }
 
 // ------------------------------------------------------- Memory and ports

@@ -36,6 +36,19 @@ wait_row() {
   fail "row $1 never showed '$2': '$(row "$1")'"
 }
 cursor() { t display -p -t k '#{cursor_flag} #{cursor_x} #{cursor_y}'; }
+# The cursor as given (the flag alone, or flag, column and row, 0-based)
+# within 5 s: the frame that changes it may follow the text by a frame.
+wait_cursor() {
+  i=0
+  while [ $i -lt 100 ]; do
+    case "$1" in
+      ?) [ "$(cursor | cut -d' ' -f1)" = "$1" ] && return 0 ;;
+      *) [ "$(cursor)" = "$1" ] && return 0 ;;
+    esac
+    sleep 0.05; i=$((i + 1))
+  done
+  fail "$2: $(cursor)"
+}
 
 wait_row 17 "KOLVA.ANS"
 wait_row 23 "RESOLUTION: 80x25"
@@ -58,7 +71,7 @@ wait_row 23 "RESOLUTION: 80x50"
 
 t send-keys -t k F2
 sleep 0.2
-[ "$(cursor | cut -d' ' -f1)" = 0 ] || fail "the cursor shows at the path prompt: $(cursor)"
+wait_cursor 0 "the cursor shows at the path prompt"
 t send-keys -t k -l 'LONGDIR1'
 t send-keys -t k Enter
 wait_row 17 "MID.ANS"
@@ -73,12 +86,12 @@ row 23 | grep -qF "Cannot find" && fail "the message stayed: $(row 23)"
 
 t send-keys -t k F3
 sleep 0.2
-[ "$(cursor)" = "1 38 22" ] || fail "the mask prompt's cursor is not shown at column 39, row 23: $(cursor)"
+wait_cursor "1 38 22" "the mask prompt's cursor is not shown at column 39, row 23"
 t send-keys -t k -l 'M*.*'
 t send-keys -t k Enter
 wait_row 23 "M*.*    SPEED: Slow"  # the long path has run over the label
 wait_row 17 "MID.ANS"
-[ "$(cursor | cut -d' ' -f1)" = 0 ] || fail "the cursor stayed on after the mask prompt: $(cursor)"
+wait_cursor 0 "the cursor stayed on after the mask prompt"
 
 t send-keys -t k Escape
 i=0

@@ -68,6 +68,7 @@ void ShowLoop() {
 }
 
 void RunViewer(benchmark::State& state, bool poll) {
+  Art();  // made before the measured loop
   host::RunOptions options;
   options.clock = host::ClockKind::Real;
   host::ResetMachine(options);

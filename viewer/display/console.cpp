@@ -51,8 +51,10 @@ struct ConsoleState {
   uint8_t columns;
   uint8_t rows;
   uint8_t column;  // 0-based cursor
-  uint8_t row;
   uint8_t attribute;
+  // Kept apart from the column: placing the cursor reads both just after a
+  // write has stored one, and a word read over two byte stores stalls.
+  uint8_t row;
   uint8_t normal_attribute;
   uint8_t pending_scan;  // second code of a key without a character
   bool scan_pending;
@@ -142,9 +144,12 @@ void Beep() {
   pc::Out8(SpeakerControl, static_cast<uint8_t>(control & ~SpeakerGateAndData));  // off
 }
 
-// One byte by the console's rules, without the break check and without
-// moving the hardware cursor.
-void PutByte(uint8_t byte) {
+bool IsControl(uint8_t byte) {
+  return byte == BellChar || byte == BackspaceChar || byte == LineFeedChar ||
+         byte == ReturnChar;
+}
+
+void PutControl(uint8_t byte) {
   switch (byte) {
     case BellChar:
       Beep();
@@ -158,14 +163,21 @@ void PutByte(uint8_t byte) {
     case ReturnChar:
       Console.column = 0;
       return;
-    default:
-      pc::Poke16(CellAt(Console.column, Console.row),
-                 static_cast<uint16_t>((Console.attribute << 8) | byte));
-      if (++Console.column >= Console.columns) {
-        Console.column = 0;
-        LineFeed();
-      }
-      return;
+  }
+}
+
+// One byte by the console's rules, without the break check and without
+// moving the hardware cursor. A character cell is the common case.
+inline void PutByte(uint8_t byte) {
+  if (byte <= ReturnChar && IsControl(byte)) {
+    PutControl(byte);
+    return;
+  }
+  pc::Poke16(CellAt(Console.column, Console.row),
+             static_cast<uint16_t>((Console.attribute << 8) | byte));
+  if (++Console.column >= Console.columns) {
+    Console.column = 0;
+    LineFeed();
   }
 }
 
