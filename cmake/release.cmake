@@ -111,3 +111,24 @@ function(release_fuzz name)
                    sh -c "rm -rf '${work}' && mkdir -p '${work}' && { [ -z '${seed}' ] || cp -r '${seed}'/. '${work}'/; } && exec '$<TARGET_FILE:${name}>' -max_total_time=${FUZZ_SECONDS} -timeout=10 '${work}'")
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
+
+# release_host_executable(<target> MAIN <entry .cpp> LIBS <program libraries>
+#                         [EXTRA_LIBS <libraries>] [OUTPUT <name>] [DESTINATION <dir>])
+# A program on the virtual PC with one of its front ends' entry points. The
+# program libraries define pc::ProgramMain, which pc_host calls, so the two
+# are linked as a group. The front ends' helpers (release_headless,
+# release_terminal_program, release_sdl_program) are built on this.
+function(release_host_executable name)
+  cmake_parse_arguments(A "" "MAIN;OUTPUT;DESTINATION" "LIBS;EXTRA_LIBS" ${ARGN})
+  add_executable(${name} ${A_MAIN})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${RELEASE_WARNINGS})
+  list(JOIN A_LIBS "," group)
+  target_link_libraries(${name} PRIVATE "$<LINK_GROUP:RESCAN,${group},pc_host>" ${A_EXTRA_LIBS})
+  if(A_OUTPUT)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${A_OUTPUT})
+  endif()
+  if(A_DESTINATION)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${A_DESTINATION})
+  endif()
+endfunction()

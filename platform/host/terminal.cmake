@@ -15,11 +15,6 @@ function(release_terminal_program name)
   if(NOT A_DESTINATION)
     set(A_DESTINATION ${RELEASE_DIR})
   endif()
-  add_executable(${name} ${HOST_TERMINAL_MAIN})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${RELEASE_WARNINGS})
-  list(JOIN A_LIBS "," group)
-  target_link_libraries(${name} PRIVATE "$<LINK_GROUP:RESCAN,${group},pc_host>")
-  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${A_OUTPUT}
-                        RUNTIME_OUTPUT_DIRECTORY ${A_DESTINATION})
+  release_host_executable(${name} MAIN ${HOST_TERMINAL_MAIN} LIBS ${A_LIBS}
+                          OUTPUT ${A_OUTPUT} DESTINATION ${A_DESTINATION})
 endfunction()

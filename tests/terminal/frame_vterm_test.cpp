@@ -11,19 +11,12 @@
 #include <vector>
 
 #include "platform/host/terminal_frame.h"
+#include "tests/terminal/text_dac.h"
 #include "platform/host/terminal_glyphs.h"
 
 namespace {
 
-std::array<uint8_t, 768> DefaultDac() {
-  std::array<uint8_t, 768> dac{};
-  for (int i = 0; i < 64; ++i) {
-    dac[i * 3] = static_cast<uint8_t>(((i >> 2) & 1) * 42 + ((i >> 5) & 1) * 21);
-    dac[i * 3 + 1] = static_cast<uint8_t>(((i >> 1) & 1) * 42 + ((i >> 4) & 1) * 21);
-    dac[i * 3 + 2] = static_cast<uint8_t>((i & 1) * 42 + ((i >> 3) & 1) * 21);
-  }
-  return dac;
-}
+using terminal_test::DefaultDac;
 
 // What a cell looks like: one solid colour, or a glyph in two.
 struct Look {
