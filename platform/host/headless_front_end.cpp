@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/host/machine.h"
+#include "platform/host/text_screen.h"
 #include "platform/host/terminal_keys.h"
 
 namespace host {
@@ -191,19 +192,17 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
 }
 
 std::vector<uint8_t> TakeSnapshot() {
-  uint8_t mode = BdaByte(bda::VideoMode);
-  bool graphics = mode == 0x13;
-  uint8_t columns = static_cast<uint8_t>(BdaWord(bda::Columns));
-  uint8_t rows = graphics ? 25 : static_cast<uint8_t>(BdaByte(bda::RowsMinus1) + 1);
-  uint16_t cursor = BdaWord(bda::CursorPositions);
-  uint16_t text_bytes = graphics ? 0 : static_cast<uint16_t>(rows * columns * 2);
-  std::vector<uint8_t> out = {'S', 'N', 'A', 'P', 1, mode, columns, rows,
-                              static_cast<uint8_t>(cursor), static_cast<uint8_t>(cursor >> 8)};
-  Put16(out, BdaWord(bda::CursorShape));
+  const ScreenImage screen = VisibleScreen();
+  const uint8_t mode = BdaByte(bda::VideoMode);
+  const bool graphics = mode == 0x13;
+  const uint8_t rows = graphics ? 25 : screen.rows;
+  const uint16_t text_bytes = graphics ? 0 : static_cast<uint16_t>(rows * screen.columns * 2);
+  std::vector<uint8_t> out = {'S', 'N', 'A', 'P', 1, mode, screen.columns, rows,
+                              screen.cursor_column, screen.cursor_row};
+  Put16(out, screen.cursor_shape);
   Put16(out, text_bytes);
   Put16(out, static_cast<uint16_t>(0x0001 | (graphics ? 0x0002 : 0)));
-  const uint8_t* page = At(pc::FarPtr{static_cast<uint16_t>(mode == 7 ? 0xB000 : 0xB800), 0});
-  out.insert(out.end(), page, page + text_bytes);
+  out.insert(out.end(), screen.cells, screen.cells + text_bytes);
   // Read through the ports, as the program would, so an adapter without a
   // DAC shows what its bus gives.
   pc::Out8(pc::Port(0x3C7), 0);

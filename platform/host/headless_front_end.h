@@ -40,12 +40,12 @@ bool ParseKeyName(const std::string& name, uint16_t& code);
 uint16_t KeyCodeOfCharacter(char character);
 
 // A snapshot of the machine as it is now, in the common format:
-// "SNAP", u8 version 1, u8 mode (0040:0049), u8 columns (004A), u8 rows
-// (0084 + 1; 25 in mode 13h), u8 cursor column and row (0050), u16 cursor
-// shape (0060), u16 text bytes T, u16 flags (bit 0 DAC follows, bit 1 mode
-// 13h frame follows), T bytes of the text page (B000:0000 in mode 7, else
-// B800:0000), 768 DAC bytes read through 3C7h/3C9h, and in mode 13h the
-// 64000 bytes of A000:0000. Little-endian.
+// "SNAP", u8 version 1, u8 mode (0040:0049), u8 columns, u8 rows (25 in
+// mode 13h), u8 cursor column and row, u16 cursor shape (0060), u16 text
+// bytes T, u16 flags (bit 0 DAC follows, bit 1 mode 13h frame follows), T
+// bytes of the visible text page (VisibleScreen), 768 DAC bytes read
+// through 3C7h/3C9h, and in mode 13h the 64000 bytes of A000:0000.
+// Little-endian.
 std::vector<uint8_t> TakeSnapshot();
 
 class HeadlessFrontEnd : public FrontEnd {

@@ -23,29 +23,6 @@ constexpr uint32_t SoundQueueLimit = 16384;  // beyond this the stream lags: sta
 constexpr size_t SoundFlushSamples = 256;
 constexpr uint8_t Silence = 128;
 
-// The VGA attribute controller's palette after a text mode set: colour 6
-// is brown (DAC 14h), 8-15 the bright ones (38h-3Fh).
-constexpr uint8_t AttributePalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-                                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
-
-constexpr uint8_t BlinkEnabled = 0x20;  // 0040:0065 bit 5
-// VGA blinks the cursor every 16 frames and blinking text every 32 (70 Hz).
-constexpr uint64_t CursorPhaseNs = 16 * 1'000'000'000ull / 70;
-constexpr uint64_t TextBlinkPhaseNs = 32 * 1'000'000'000ull / 70;
-
-uint32_t DacColour(const uint8_t* dac, uint8_t index) {
-  auto eight = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)) & 0xFF; };
-  const uint8_t* e = dac + 3 * index;
-  return 0xFF000000u | eight(e[0]) << 16 | eight(e[1]) << 8 | eight(e[2]);
-}
-
-// An 8-row glyph from a 16-row one: each pair of rows merged.
-void SqueezeGlyph(const uint8_t* sixteen, uint8_t* eight) {
-  for (int row = 0; row < 8; ++row) {
-    eight[row] = static_cast<uint8_t>(sixteen[2 * row] | sixteen[2 * row + 1]);
-  }
-}
-
 struct NamedKey {
   SDL_Keycode key;
   uint16_t code;
@@ -88,40 +65,7 @@ bool LoadPsfFont(const char* path, BitmapFont& font, std::string& error) {
     error = std::string("cannot read ") + path;
     return false;
   }
-  auto u32 = [&](size_t at) {
-    return static_cast<uint32_t>(data[at] | data[at + 1] << 8 | data[at + 2] << 16 |
-                                 uint32_t{data[at + 3]} << 24);
-  };
-  size_t header = 0, glyph_bytes = 0, count = 0;
-  int height = 0;
-  if (data.size() >= 4 && data[0] == 0x36 && data[1] == 0x04) {  // PSF1
-    header = 4;
-    height = data[3];
-    glyph_bytes = static_cast<size_t>(height);
-    count = data[2] & 0x01 ? 512 : 256;
-  } else if (data.size() >= 32 && data[0] == 0x72 && data[1] == 0xB5 && data[2] == 0x4A &&
-             data[3] == 0x86) {  // PSF2
-    header = u32(8);
-    count = u32(16);
-    glyph_bytes = u32(20);
-    height = static_cast<int>(u32(24));
-    if (u32(28) > 8 || glyph_bytes != static_cast<size_t>(height)) {
-      error = std::string(path) + ": glyphs wider than 8 pixels";
-      return false;
-    }
-  } else {
-    error = std::string(path) + ": not a PSF font";
-    return false;
-  }
-  if (height < 1 || height > 32 || count < 256 || header > data.size() ||
-      (data.size() - header) / glyph_bytes < 256) {
-    error = std::string(path) + ": truncated or odd font";
-    return false;
-  }
-  font.height = height;
-  font.glyphs.assign(data.begin() + static_cast<ptrdiff_t>(header),
-                     data.begin() + static_cast<ptrdiff_t>(header + 256 * glyph_bytes));
-  return true;
+  return ParsePsfFont(data, path, font, error);
 }
 
 uint16_t BiosCodeOfKey(int32_t sdl_keycode, uint16_t sdl_modifiers) {
@@ -143,18 +87,11 @@ uint16_t BiosCodeOfKey(int32_t sdl_keycode, uint16_t sdl_modifiers) {
 }
 
 bool BlankTextScreen() {
-  const uint8_t mode = BdaByte(bda::VideoMode) & 0x7F;
-  if (mode > 3 && mode != 7) return false;
-  int columns = BdaWord(bda::Columns);
-  int rows = BdaByte(bda::RowsMinus1) + 1;
-  if (columns < 1 || columns > 132) columns = 80;
-  const uint16_t segment = mode == 7 ? 0xB000 : 0xB800;
-  const uint16_t page_start = BdaWord(bda::PageStart);
-  for (int cell = 0; cell < columns * rows; ++cell) {
-    const auto offset = static_cast<uint16_t>(page_start + cell * 2);
-    const uint8_t character = Memory()[pc::FarPtr{segment, offset}.Linear()];
-    const uint8_t attribute =
-        Memory()[pc::FarPtr{segment, static_cast<uint16_t>(offset + 1)}.Linear()];
+  const ScreenImage screen = VisibleScreen();
+  if (!screen.text) return false;
+  for (int cell = 0; cell < screen.columns * screen.rows; ++cell) {
+    const uint8_t character = screen.cells[cell * 2];
+    const uint8_t attribute = screen.cells[cell * 2 + 1];
     const bool blank = character == 0x00 || character == 0x20 || character == 0xFF;
     if (!blank || (attribute & 0x70) != 0) return false;
   }
@@ -162,20 +99,10 @@ bool BlankTextScreen() {
 }
 
 std::string TextAboveCursor(ColourDepth depth) {
-  const uint8_t mode = BdaByte(bda::VideoMode) & 0x7F;
-  if (mode > 3 && mode != 7) return std::string();
-  ScreenImage screen;
-  screen.monochrome = mode == 7;
-  const uint16_t columns = BdaWord(bda::Columns);
-  screen.columns = columns != 0 && columns <= 132 ? static_cast<uint8_t>(columns) : 80;
-  const int rows = BdaByte(bda::RowsMinus1) + 1;
-  const uint16_t position = BdaWord(bda::CursorPositions + (BdaByte(bda::ActivePage) & 7) * 2);
-  int shown = (position >> 8) + ((position & 0xFF) != 0 ? 1 : 0);
-  if (shown > rows) shown = rows;
-  screen.rows = static_cast<uint8_t>(shown);
-  const uint16_t segment = screen.monochrome ? 0xB000 : 0xB800;
-  screen.cells = Memory() + pc::FarPtr{segment, BdaWord(bda::PageStart)}.Linear();
-  screen.dac = DacEntries();
+  ScreenImage screen = VisibleScreen();
+  if (!screen.text) return std::string();
+  int shown = screen.cursor_row + (screen.cursor_column != 0 ? 1 : 0);
+  if (shown < screen.rows) screen.rows = static_cast<uint8_t>(shown);
   std::string lines;
   FrameRenderer(depth).RenderLines(screen, lines);
   return lines;
@@ -207,21 +134,12 @@ bool SdlFrontEnd::Open(const char* title) {
     return false;
   }
   std::string font_error;
-  if (!LoadPsfFont(Font8x16Path, font16_, font_error) || font16_.height != 16) {
+  if (!LoadPsfFont(Font8x16Path, fonts_.font16, font_error) || fonts_.font16.height != 16) {
     std::fprintf(stderr, "virtual PC: text shows without glyphs: %s (package console-data)\n",
                  font_error.empty() ? Font8x16Path : font_error.c_str());
-    font16_.height = 16;
-    font16_.glyphs.assign(256 * 16, 0);
   }
-  // No installed 8x8 font is CP437 throughout: this one differs at 9Bh,
-  // 9Dh and AFh, which come from the 8x16 font, squeezed.
-  if (!LoadPsfFont(Font8x8Path, font8_, font_error) || font8_.height != 8) {
-    font8_.height = 8;
-    font8_.glyphs.assign(256 * 8, 0);
-    for (int c = 0; c < 256; ++c) SqueezeGlyph(&font16_.glyphs[c * 16], &font8_.glyphs[c * 8]);
-  } else {
-    for (int c : {0x9B, 0x9D, 0xAF}) SqueezeGlyph(&font16_.glyphs[c * 16], &font8_.glyphs[c * 8]);
-  }
+  if (!LoadPsfFont(Font8x8Path, fonts_.font8, font_error)) fonts_.font8 = BitmapFont{};
+  CompleteFonts(fonts_);
   SDL_StartTextInput();
   open_ = true;
   closes_ = 0;
@@ -283,99 +201,17 @@ void SdlFrontEnd::Present(bool force) {
 }
 
 void SdlFrontEnd::DrawFrame() {
-  uint8_t mode = BdaByte(bda::VideoMode);
-  if (mode == 0x13) {
-    DrawGraphics();
+  const ScreenImage screen = VisibleScreen();
+  if (screen.mode == 0x13) {
+    PaintGraphics(At(pc::FarPtr{0xA000, 0}), screen.dac, picture_);
   } else {
-    DrawText(mode);
+    PaintText(screen, fonts_, NowNs(), picture_);
   }
+  ShowCanvas();
 }
 
-void SdlFrontEnd::DrawGraphics() {
-  const uint8_t* dac = DacEntries();
-  uint32_t palette[256];
-  for (int i = 0; i < 256; ++i) palette[i] = DacColour(dac, static_cast<uint8_t>(i));
-  canvas_.resize(320 * 200);
-  const uint8_t* frame = At(pc::FarPtr{0xA000, 0});
-  for (int i = 0; i < 320 * 200; ++i) canvas_[i] = palette[frame[i]];
-  ShowCanvas(320, 200);
-}
-
-void SdlFrontEnd::DrawText(uint8_t mode) {
-  int columns = BdaWord(bda::Columns);
-  int rows = BdaByte(bda::RowsMinus1) + 1;
-  int char_height = BdaWord(bda::CharHeight);
-  if (columns < 1 || columns > 132) columns = 80;
-  if (rows < 1 || rows > 60) rows = 25;
-  const BitmapFont& font = char_height <= 8 ? font8_ : font16_;
-  int cell_h = char_height <= 8 ? 8 : (char_height < 16 ? char_height : 16);
-  constexpr int CellW = 9;
-  int width = columns * CellW, height = rows * cell_h;
-  canvas_.assign(static_cast<size_t>(width) * height, 0xFF000000u);
-
-  const uint8_t* dac = DacEntries();
-  uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = DacColour(dac, AttributePalette[i]);
-  bool blink_mode = (BdaByte(bda::ModeControl) & BlinkEnabled) != 0;
-  uint64_t now = NowNs();
-  bool blink_off = (now / TextBlinkPhaseNs) % 2 == 1;
-  bool cursor_on = (now / CursorPhaseNs) % 2 == 0;
-
-  uint16_t segment = mode == 7 ? 0xB000 : 0xB800;
-  uint16_t page_start = BdaWord(bda::PageStart);
-  const uint8_t* memory = Memory();
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      uint16_t offset = static_cast<uint16_t>(page_start + (row * columns + column) * 2);
-      uint32_t linear = pc::FarPtr{segment, offset}.Linear();
-      uint8_t character = memory[linear];
-      uint8_t attribute = memory[pc::FarPtr{segment, static_cast<uint16_t>(offset + 1)}.Linear()];
-      uint8_t fg = attribute & 0x0F;
-      uint8_t bg = blink_mode ? (attribute >> 4) & 0x07 : attribute >> 4;
-      if (blink_mode && (attribute & 0x80) && blink_off) fg = bg;
-      uint32_t fg_colour = colours[fg], bg_colour = colours[bg];
-      const uint8_t* glyph = &font.glyphs[static_cast<size_t>(character) * font.height];
-      // Line graphics (C0h-DFh) repeat their eighth column into the ninth.
-      bool line_graphics = character >= 0xC0 && character <= 0xDF;
-      for (int y = 0; y < cell_h; ++y) {
-        uint8_t bits = y < font.height ? glyph[y] : 0;
-        uint32_t* out = &canvas_[static_cast<size_t>(row * cell_h + y) * width + column * CellW];
-        for (int x = 0; x < 8; ++x) out[x] = bits & (0x80 >> x) ? fg_colour : bg_colour;
-        out[8] = line_graphics && (bits & 1) ? fg_colour : bg_colour;
-      }
-    }
-  }
-
-  uint16_t cursor = BdaWord(bda::CursorPositions);
-  uint16_t shape = BdaWord(bda::CursorShape);
-  int cursor_column = cursor & 0xFF, cursor_row = cursor >> 8;
-  int start = (shape >> 8) & 0x1F, end = shape & 0x1F;
-  bool hidden = (shape & 0x2000) != 0 || start > end;
-  if (end < 8 && cell_h > 8) {
-    // Lines given for 8-line cells, as the BIOS keeps them: the underline
-    // (6-7) sits on the two lines above the last, others scale.
-    if (start >= 6) {
-      start = cell_h - 3;
-      end = cell_h - 2;
-    } else {
-      start = start * cell_h / 8;
-      end = (end + 1) * cell_h / 8 - 1;
-    }
-  }
-  if (cursor_on && !hidden && cursor_column < columns && cursor_row < rows) {
-    uint16_t offset = static_cast<uint16_t>(page_start + (cursor_row * columns + cursor_column) * 2 + 1);
-    uint32_t colour = colours[memory[pc::FarPtr{segment, offset}.Linear()] & 0x0F];
-    for (int y = start; y <= end && y < cell_h; ++y) {
-      uint32_t* out = &canvas_[static_cast<size_t>(cursor_row * cell_h + y) * width + cursor_column * CellW];
-      for (int x = 0; x < CellW; ++x) out[x] = colour;
-    }
-  }
-  ShowCanvas(width, height);
-}
-
-void SdlFrontEnd::ShowCanvas(int width, int height) {
-  canvas_width_ = width;
-  canvas_height_ = height;
+void SdlFrontEnd::ShowCanvas() {
+  const int width = picture_.width, height = picture_.height;
   if (width != screen_width_ || height != screen_height_) {
     if (screen_) SDL_DestroyTexture(screen_);
     screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
@@ -385,7 +221,7 @@ void SdlFrontEnd::ShowCanvas(int width, int height) {
     screen_width_ = width;
     screen_height_ = height;
   }
-  SDL_UpdateTexture(screen_, nullptr, canvas_.data(), width * 4);
+  SDL_UpdateTexture(screen_, nullptr, picture_.pixels.data(), width * 4);
 
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);

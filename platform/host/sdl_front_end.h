@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host/front_end.h"
+#include "platform/host/screen_pixels.h"
 #include "platform/host/terminal_frame.h"
 
 struct SDL_Window;
@@ -17,12 +18,6 @@ struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace host {
-
-// A bitmap font of 256 glyphs, 8 pixels wide, one byte a row.
-struct BitmapFont {
-  int height = 0;
-  std::vector<uint8_t> glyphs;  // 256 * height bytes
-};
 
 // Reads a PSF1 or PSF2 console font (gzip-compressed or not) of glyphs 8
 // pixels wide; false with `error` saying why.
@@ -77,20 +72,18 @@ class SdlFrontEnd : public FrontEnd {
 
   // The last picture drawn, before scaling: 320x200 in mode 13h, 9-pixel
   // cells in text modes; ARGB.
-  const std::vector<uint32_t>& Canvas() const { return canvas_; }
-  int CanvasWidth() const { return canvas_width_; }
-  int CanvasHeight() const { return canvas_height_; }
+  const std::vector<uint32_t>& Canvas() const { return picture_.pixels; }
+  int CanvasWidth() const { return picture_.width; }
+  int CanvasHeight() const { return picture_.height; }
 
   bool AudioOpen() const { return audio_device_ != 0; }
   uint32_t AudioRate() const { return audio_rate_; }
 
  private:
   void DrawFrame();
-  void DrawText(uint8_t mode);
-  void DrawGraphics();
   bool OpenAudio(uint32_t rate_hz);
   void FlushSound();
-  void ShowCanvas(int width, int height);
+  void ShowCanvas();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -98,9 +91,8 @@ class SdlFrontEnd : public FrontEnd {
   SDL_Texture* upscaled_ = nullptr;  // the canvas at a whole multiple
   int screen_width_ = 0, screen_height_ = 0;
   int upscaled_width_ = 0, upscaled_height_ = 0;
-  std::vector<uint32_t> canvas_;
-  int canvas_width_ = 0, canvas_height_ = 0;
-  BitmapFont font16_, font8_;
+  Picture picture_;
+  TextFonts fonts_;
   bool open_ = false;
   bool sdl_started_ = false;
   bool keep_last_screen_ = false;

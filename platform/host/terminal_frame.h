@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/text_screen.h"
+
 namespace host {
 
 enum class ColourDepth : uint8_t {
@@ -24,24 +26,6 @@ constexpr const char* ColourOverrideVariable = "KOLVAVIEW_COLOURS";
 // 24bit, or a TERM with "direct", is 24-bit; a TERM with "256" is 256
 // colours; anything else 16. nullptr means unset.
 ColourDepth ChooseColourDepth(const char* override_value, const char* colorterm, const char* term);
-
-// The VGA attribute controller's power-on palette: text colour to DAC entry.
-extern const uint8_t DefaultAttributePalette[16];
-
-// The PC's screen at one moment, as the video hardware holds it.
-struct ScreenImage {
-  const uint8_t* cells = nullptr;  // character, attribute pairs, row by row
-  uint8_t columns = 80;
-  uint8_t rows = 25;
-  bool text = true;         // false in graphics modes: shown blank
-  bool monochrome = false;  // mode 7: attributes are MDA intensities
-  const uint8_t* dac = nullptr;      // 256 entries of 6-bit red, green, blue
-  const uint8_t* palette = DefaultAttributePalette;  // 16 attribute palette entries
-  uint8_t cursor_column = 0;  // 0-based
-  uint8_t cursor_row = 0;
-  uint16_t cursor_shape = 0x0607;  // start line high, end line low; bit 13 hides
-  uint8_t char_height = 16;
-};
 
 class FrameRenderer {
  public:

@@ -147,28 +147,6 @@ uint64_t MonotonicMs() {
   return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
-ScreenImage CurrentScreen() {
-  ScreenImage screen;
-  const uint8_t mode = BdaByte(bda::VideoMode) & 0x7F;
-  screen.text = mode <= 3 || mode == 7;
-  screen.monochrome = mode == 7;
-  const uint16_t columns = BdaWord(bda::Columns);
-  screen.columns = columns != 0 && columns <= 132 ? static_cast<uint8_t>(columns) : 80;
-  const uint8_t rows_minus_1 = BdaByte(bda::RowsMinus1);
-  screen.rows = rows_minus_1 != 0 ? static_cast<uint8_t>(rows_minus_1 + 1) : 25;
-  const uint16_t segment = screen.monochrome ? 0xB000 : 0xB800;
-  screen.cells = Memory() + (static_cast<uint32_t>(segment) << 4) + BdaWord(bda::PageStart);
-  const uint8_t page = BdaByte(bda::ActivePage) & 7;
-  const uint16_t position = BdaWord(static_cast<uint16_t>(bda::CursorPositions + page * 2));
-  screen.cursor_column = static_cast<uint8_t>(position & 0xFF);
-  screen.cursor_row = static_cast<uint8_t>(position >> 8);
-  screen.cursor_shape = BdaWord(bda::CursorShape);
-  const uint16_t height = BdaWord(bda::CharHeight);
-  screen.char_height = height != 0 && height <= 32 ? static_cast<uint8_t>(height) : 16;
-  screen.dac = DacEntries();
-  return screen;
-}
-
 }  // namespace
 
 TerminalFrontEnd::TerminalFrontEnd()
@@ -244,7 +222,7 @@ void TerminalFrontEnd::Present(bool force) {
   last_present_ms_ = now;
   frame_.clear();
   const bool blink_visible = (now / BlinkHalfPeriodMs) % 2 == 0;
-  renderer_.Render(CurrentScreen(), columns_, rows_, blink_visible, frame_);
+  renderer_.Render(VisibleScreen(), columns_, rows_, blink_visible, frame_);
   if (frame_.empty()) return;
   WriteAll(Terminal.fd, frame_.data(), frame_.size());  // one write per frame
   frame_bytes_ += frame_.size();
@@ -287,7 +265,7 @@ void TerminalFrontEnd::Finish() {
   if (leave_screen_ && Terminal.entered) {
     leave_screen_ = false;
     std::string lines;
-    renderer_.RenderLines(CurrentScreen(), lines);
+    renderer_.RenderLines(VisibleScreen(), lines);
     LeaveTerminal();
     WriteAll(Terminal.fd, lines.data(), lines.size());
   }

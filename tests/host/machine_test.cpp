@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/host/machine.h"
+#include "platform/host/text_screen.h"
 #include "platform/pc.h"
 
 namespace {
@@ -211,6 +212,51 @@ TEST_F(Machine, ModeSetClearsTheScreenAndResetsTheBiosFields) {
   pc::bios::SetVideoMode(0x83);
   EXPECT_EQ(pc::Peek16(pc::FarPtr{0xB800, 0}), 0x1E41);
   EXPECT_EQ(pc::bios::GetVideoState().mode, 0x83);
+}
+
+// Every front end shows the screen VisibleScreen gives: the active page,
+// its cursor, the mode without its keep-memory bit, 50 rows after the 8x8
+// font, and odd BIOS fields read as 80x25.
+TEST_F(Machine, VisibleScreenFollowsTheBiosFields) {
+  pc::bios::SetVideoMode(0x83);
+  pc::Poke16(pc::FarPtr{0xB800, 0x1000}, 0x1E41);  // page 1, first cell
+  pc::Regs r{};
+  r.ax = 0x0501;  // select page 1
+  pc::Interrupt(0x10, r);
+  r = {};
+  r.ax = 0x0200;  // cursor of page 1 to column 7, row 3
+  r.bx = 0x0100;
+  r.dx = 0x0307;
+  pc::Interrupt(0x10, r);
+  host::ScreenImage screen = host::VisibleScreen();
+  EXPECT_EQ(screen.mode, 0x03);
+  EXPECT_TRUE(screen.text);
+  EXPECT_EQ(screen.cells, host::Memory() + 0xB9000);
+  EXPECT_EQ(screen.cells[0], 0x41);
+  EXPECT_EQ(screen.cursor_column, 7);
+  EXPECT_EQ(screen.cursor_row, 3);
+  EXPECT_EQ(screen.dac, host::DacEntries());
+
+  pc::bios::SetVideoMode(0x03);
+  r = {};
+  r.ax = 0x1112;  // 8x8 font: 50 rows
+  pc::Interrupt(0x10, r);
+  screen = host::VisibleScreen();
+  EXPECT_EQ(screen.rows, 50);
+  EXPECT_EQ(screen.char_height, 8);
+
+  host::SetBdaByte(host::bda::RowsMinus1, 0);
+  host::SetBdaWord(host::bda::Columns, 0);
+  screen = host::VisibleScreen();
+  EXPECT_EQ(screen.rows, 25);
+  EXPECT_EQ(screen.columns, 80);
+
+  pc::bios::SetVideoMode(0x13);
+  EXPECT_FALSE(host::VisibleScreen().text);
+  pc::bios::SetVideoMode(0x07);
+  screen = host::VisibleScreen();
+  EXPECT_TRUE(screen.monochrome);
+  EXPECT_EQ(screen.cells, host::Memory() + 0xB0000);
 }
 
 TEST_F(Machine, ModeSetLoadsTheDefaultPalettes) {
