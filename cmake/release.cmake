@@ -90,7 +90,9 @@ function(release_benchmark name)
 endfunction()
 
 # release_fuzz(name SOURCES ... LIBS ... [CORPUS dir]): a libFuzzer target,
-# run for FUZZ_SECONDS by make test, starting from a copy of its corpus.
+# run for FUZZ_SECONDS by make test, starting from a copy of its corpus. The
+# run gets a temporary folder of its own (TMPDIR), which must be empty again
+# when it ends: a target's scratch files may not outlive it.
 function(release_fuzz name)
   cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(NOT RELEASE_FUZZ)
@@ -106,9 +108,10 @@ function(release_fuzz name)
   if(A_CORPUS)
     set(seed ${A_CORPUS})
   endif()
+  set(scratch ${CMAKE_CURRENT_BINARY_DIR}/${name}.tmp)
   add_test(NAME ${name}
-           COMMAND ${CMAKE_COMMAND} -E env UBSAN_OPTIONS=halt_on_error=1
-                   sh -c "rm -rf '${work}' && mkdir -p '${work}' && { [ -z '${seed}' ] || cp -r '${seed}'/. '${work}'/; } && exec '$<TARGET_FILE:${name}>' -max_total_time=${FUZZ_SECONDS} -timeout=10 '${work}'")
+           COMMAND ${CMAKE_COMMAND} -E env UBSAN_OPTIONS=halt_on_error=1 TMPDIR=${scratch}
+                   sh -c "rm -rf '${work}' '${scratch}' && mkdir -p '${work}' '${scratch}' && { [ -z '${seed}' ] || cp -r '${seed}'/. '${work}'/; } && '$<TARGET_FILE:${name}>' -max_total_time=${FUZZ_SECONDS} -timeout=10 '${work}' && { rmdir '${scratch}' || { echo 'left behind:' && ls -A '${scratch}'; exit 1; }; }")
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
 

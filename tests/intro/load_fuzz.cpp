@@ -18,15 +18,6 @@ void pc::ProgramMain() {}
 
 namespace {
 
-const std::string& Folder() {
-  static std::string folder = [] {
-    char name[] = "/tmp/intro_load_fuzz_XXXXXX";
-    if (!::mkdtemp(name)) std::abort();
-    return std::string(name);
-  }();
-  return folder;
-}
-
 void Body() {
   // The largest block before and after: nothing may stay taken but the
   // image the virtual PC keeps for the run.
@@ -39,8 +30,14 @@ void Body() {
 
 }  // namespace
 
+// Each input gets a scratch folder of its own (under TMPDIR), gone before
+// the next one starts, so a run leaves nothing behind.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = Folder() + "/FUZZ.EXE";
+  const char* temporary = std::getenv("TMPDIR");
+  std::string folder = std::string(temporary && *temporary ? temporary : "/tmp") +
+                       "/intro_load_fuzz_XXXXXX";
+  if (!::mkdtemp(folder.data())) std::abort();
+  const std::string path = folder + "/FUZZ.EXE";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) std::abort();
   if (size) std::fwrite(data, 1, size, file);
@@ -49,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.clock = host::ClockKind::Virtual;
   host::ResetMachine(options);
   host::ResetDos();
-  if (!host::MountDriveC("/") || !host::SetDosCurrentDirectory(Folder().c_str())) std::abort();
+  if (!host::MountDriveC("/") || !host::SetDosCurrentDirectory(folder.c_str())) std::abort();
   host::RunInMachine(Body);
+  if (::unlink(path.c_str()) != 0 || ::rmdir(folder.c_str()) != 0) std::abort();
   return 0;
 }
