@@ -35,9 +35,10 @@ class TerminalFrontEnd : public FrontEnd {
   void PollInput() override;
   void Beep() override;
   void Finish() override;
-  // After a normal end (exit code 0) the last screen stays in the terminal's
-  // main screen, where DOS would have left it on the display.
-  void ProgramEnded(int exit_code) override { leave_screen_ = exit_code == 0; }
+  // Whatever the exit code (a normal end, Ctrl-Break's "^C", a run-time
+  // error), the last screen stays in the terminal's main screen, where DOS
+  // would have left it on the display; a run that timed out leaves nothing.
+  void ProgramEnded(int exit_code) override { leave_screen_ = exit_code >= 0; }
   void StandardOutput(const char* bytes, size_t count) override;
 
   ColourDepth Depth() const { return renderer_.Depth(); }

@@ -34,7 +34,7 @@ output=surface
 [dosbox]
 memsize=16
 [cpu]
-cycles=max
+cycles={cycles}
 [mixer]
 nosound=true
 [speaker]
@@ -95,40 +95,77 @@ def card_place(text):
     return port, irq
 
 
+class Run:
+    """One scripted run of a batch: the program, its script's text, the
+    results folder, the current folder (inside the root) and the command tail."""
+
+    def __init__(self, program, script_text, out, cwd="", args="", timeout_s=20.0, pool_kb=None):
+        self.program, self.script_text, self.out = program, script_text, out
+        self.cwd, self.args, self.timeout_s, self.pool_kb = cwd, args, timeout_s, pool_kb
+
+
 def run(rig, program, script_text, out, root=None, cwd="", args="", timeout_s=20.0,
-        pool_kb=None, keep=False, xms=True, sound_card=True, card_at="220,7"):
+        pool_kb=None, keep=False, xms=True, sound_card=True, card_at="220,7", cycles="max"):
     """One run; returns the seconds DOSBox took. Raises RigError or ScriptError.
     card_at: the Sound Blaster's port and IRQ, "PORT,IRQ" (DOSBox takes the
     ports 220h to 2E0h in steps of 20h, and 300h)."""
+    root = root or os.path.dirname(os.path.abspath(program))
+    return run_batch(rig, [Run(program, script_text, out, cwd, args, timeout_s, pool_kb)], root,
+                     keep, xms, sound_card, card_at, cycles)
+
+
+def run_batch(rig, runs, root, keep=False, xms=True, sound_card=True, card_at="220,7",
+              cycles="max"):
+    """Several runs one after the other in one DOSBox session (DOSBox starts
+    once, which is most of a short run's time), all with `root` as C:. Each
+    run's results go to its own folder as with run(); returns the seconds
+    DOSBox took. A run that RIG.EXE could not record raises RigError.
+    cycles: DOSBox's [cpu] cycles setting ("max", "auto", "fixed 3000")."""
     port, irq = card_place(card_at)
-    program = os.path.abspath(program)
-    root = os.path.abspath(root or os.path.dirname(program))
+    root = os.path.abspath(root)
     if not os.path.isdir(root):
         raise RigError("not a folder: %s" % root)
-    cwd_dos = dos_path_inside(root, os.path.join(root, cwd))
-    if cwd_dos is None:
-        raise RigError("the current folder must lie inside the root and have 8.3 names: %s" % cwd)
-    steps = rigscript.parse(script_text)
     work = tempfile.mkdtemp(prefix="dosbox-rig-")
     try:
         shutil.copy(rig, os.path.join(work, "RIG.EXE"))
-        program_dos = dos_path_inside(root, program)
-        if program_dos is None:
-            name = os.path.basename(program).upper()
-            if not is_8_3(name) or name in ("RIG.EXE",):
-                name = "PROGRAM.EXE"
-            shutil.copy(program, os.path.join(work, name))
-            program_dos = "D:\\" + name
-        compiled = rigscript.compile_script(steps, program_dos, args, "D:\\", timeout_s, pool_kb)
-        with open(os.path.join(work, "SCRIPT.BIN"), "wb") as f:
-            f.write(compiled)
+        batch = "@echo off\n"
+        copies = {}
+        for number, r in enumerate(runs, start=1):
+            cwd_dos = dos_path_inside(root, os.path.join(root, r.cwd))
+            if cwd_dos is None:
+                raise RigError("the current folder must lie inside the root and have 8.3 names: %s"
+                               % r.cwd)
+            steps = rigscript.parse(r.script_text)
+            program = os.path.abspath(r.program)
+            program_dos = dos_path_inside(root, program)
+            if program_dos is None:
+                program_dos = copies.get(program)
+            if program_dos is None:
+                name = os.path.basename(program).upper()
+                if not is_8_3(name) or name in ("RIG.EXE",) or "D:\\" + name in copies.values():
+                    name = "PROG%d.EXE" % number
+                shutil.copy(program, os.path.join(work, name))
+                program_dos = copies[program] = "D:\\" + name
+            # Run n's results folder is D:\Rn (a batch of one writes to D:\).
+            folder = "R%d" % number if len(runs) > 1 else ""
+            if folder:
+                os.mkdir(os.path.join(work, folder))
+            out_dos = "D:\\" + folder + ("\\" if folder else "")
+            compiled = rigscript.compile_script(steps, program_dos, r.args, out_dos, r.timeout_s,
+                                                r.pool_kb)
+            with open(os.path.join(work, "SCRIPT%d.BIN" % number), "wb") as f:
+                f.write(compiled)
+            # In a batch each run starts on a screen of its own: CLS sets
+            # mode 3 again, as a fresh start finds it (cursor shape, colours).
+            batch += "cls\n" if len(runs) > 1 else ""
+            batch += "C:\ncd %s\nD:\\RIG.EXE D:\\SCRIPT%d.BIN\n" % (cwd_dos[2:], number)
         with open(os.path.join(work, "RUN.BAT"), "w", newline="\r\n") as f:
-            f.write("@echo off\nC:\ncd %s\nD:\\RIG.EXE D:\\SCRIPT.BIN\nexit\n" % cwd_dos[2:])
+            f.write(batch + "exit\n")
         conf = os.path.join(work, "DOSBOX.CNF")
         with open(conf, "w") as f:
             f.write(CONF.format(root=root, work=work, xms="true" if xms else "false",
                                 sbtype="sb16" if sound_card else "none",
-                                sbbase="%x" % port, irq=irq))
+                                sbbase="%x" % port, irq=irq, cycles=cycles))
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=work)
         started = time.monotonic()
         timed_out = False
@@ -136,33 +173,42 @@ def run(rig, program, script_text, out, root=None, cwd="", args="", timeout_s=20
             try:
                 subprocess.run(["dosbox", "-conf", conf, "-exit"], cwd=work, env=env,
                                stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                               timeout=timeout_s + 15, check=False)
+                               timeout=sum(r.timeout_s for r in runs) + 15, check=False)
             except subprocess.TimeoutExpired:
                 timed_out = True  # a program that stopped the timer's chain
         seconds = time.monotonic() - started
 
-        clear_results(out)
-        found = {n.upper(): n for n in os.listdir(work)}
-        if "RIG.ERR" in found:
-            with open(os.path.join(work, found["RIG.ERR"]), "rb") as f:
-                message = f.read().decode("latin-1").strip()
-            raise RigError("RIG.EXE: " + message)
-        for upper, name in found.items():
-            if upper.endswith(".SNP") or upper in RESULT_FILES:
-                shutil.copy(os.path.join(work, name), os.path.join(out, upper))
-        if timed_out:
-            with open(os.path.join(out, "EXIT.TXT"), "w") as f:
-                f.write("timeout\n")
-        elif "EXIT.TXT" not in found:
-            with open(os.path.join(work, "dosbox.log"), "rb") as f:
-                log_text = f.read().decode("latin-1")[-2000:]
-            raise RigError("the run left no EXIT.TXT; DOSBox said:\n" + log_text)
+        for number, r in enumerate(runs, start=1):
+            results = os.path.join(work, "R%d" % number) if len(runs) > 1 else work
+            collect(results, r.out, timed_out, work)
         return seconds
     finally:
         if keep:
             print("work folder kept: %s" % work, file=sys.stderr)
         else:
             shutil.rmtree(work, ignore_errors=True)
+
+
+def collect(results, out, timed_out, work):
+    """One run's results from its folder on D: into `out`."""
+    clear_results(out)
+    found = {n.upper(): n for n in os.listdir(results)}
+    if "RIG.ERR" in found:
+        with open(os.path.join(results, found["RIG.ERR"]), "rb") as f:
+            message = f.read().decode("latin-1").strip()
+        raise RigError("RIG.EXE: " + message)
+    for upper, name in found.items():
+        if upper.endswith(".SNP") or upper in RESULT_FILES:
+            shutil.copy(os.path.join(results, name), os.path.join(out, upper))
+    if "EXIT.TXT" in found:
+        return
+    if timed_out:
+        with open(os.path.join(out, "EXIT.TXT"), "w") as f:
+            f.write("timeout\n")
+        return
+    with open(os.path.join(work, "dosbox.log"), "rb") as f:
+        log_text = f.read().decode("latin-1")[-2000:]
+    raise RigError("the run left no EXIT.TXT; DOSBox said:\n" + log_text)
 
 
 def main():
