@@ -27,6 +27,9 @@ struct ClockState {
   uint32_t polls_until_clock_read = 1;
   uint32_t poll_stride = 1;
   uint64_t last_clock_read_ns = 0;
+  // While the sound card plays on the wall clock, the time by which the
+  // program's waits, at their virtual cost, are over (see PaceWait).
+  uint64_t waits_end_ns = 0;
 };
 
 constexpr uint64_t ClockReadPeriodNs = 20'000;
@@ -35,6 +38,8 @@ constexpr uint32_t MaxPollStride = 64;
 ClockState clock_state;
 
 constexpr uint64_t FrontEndPeriodNs = 1'000'000;
+// Shorter pauses are not worth a sleep: they are added up until they are.
+constexpr uint64_t MinPauseNs = 1'000'000;
 
 }  // namespace
 
@@ -61,9 +66,28 @@ void PauseIfReal(uint32_t us) {
   }
 }
 
+namespace {
+
+// A program that plays sound waits on the wall clock as long as its waits
+// cost on the virtual clock: a loop that checks the keyboard between
+// frames (1 ms a check) then sleeps instead of spinning a host core, and
+// the card's pace, not the host's, sets how often it runs. Time the
+// program spends on its own work is not owed again.
+void PaceWait(uint32_t cost_us) {
+  const uint64_t now = NowNs();
+  if (clock_state.waits_end_ns < now) clock_state.waits_end_ns = now;
+  clock_state.waits_end_ns += uint64_t{cost_us} * 1000;
+  const uint64_t owed_ns = clock_state.waits_end_ns - now;
+  if (owed_ns >= MinPauseNs) PauseIfReal(static_cast<uint32_t>(owed_ns / 1000));
+}
+
+}  // namespace
+
 void Wait(uint32_t cost_us) {
   if (clock_state.kind == ClockKind::Virtual) {
     clock_state.virtual_ns += uint64_t{cost_us} * 1000;
+  } else if (SoundBlasterPlaying()) {
+    PaceWait(cost_us);
   }
   Idle();
 }

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,90 @@ std::string TextAboveCursor(ColourDepth depth) {
   return lines;
 }
 
+namespace {
+
+// One axis of the scale: output position i takes source pixels a and b,
+// b with weight w of 256. The picture is first enlarged k times (each pixel
+// a k-wide run, k the smallest whole factor that reaches the output
+// size, at least 1) and that is scaled linearly to the output size, so a
+// blend appears only where two source pixels meet.
+void PlanAxis(int source, int output, std::vector<PictureScaler::Tap>& taps) {
+  taps.resize(static_cast<size_t>(output));
+  int k = source > 0 ? (output + source - 1) / source : 1;
+  if (k < 1) k = 1;
+  const int64_t enlarged = int64_t{source} * k;
+  for (int i = 0; i < output; ++i) {
+    // The output pixel's centre in the enlarged picture, in 1/256 pixels.
+    int64_t at = ((2 * int64_t{i} + 1) * enlarged * 256 / (2 * int64_t{output})) - 128;
+    if (at < 0) at = 0;
+    int64_t left = at >> 8;
+    int w = static_cast<int>(at & 255);
+    int64_t right = left + 1 < enlarged ? left + 1 : left;
+    PictureScaler::Tap& tap = taps[static_cast<size_t>(i)];
+    tap.a = static_cast<int>(left / k);
+    tap.b = static_cast<int>(right / k);
+    tap.w = tap.a == tap.b ? 0 : w;
+  }
+}
+
+uint32_t Blend(uint32_t p, uint32_t q, int w) {
+  if (w == 0) return p;
+  const uint32_t rb = ((p & 0xFF00FFu) * static_cast<uint32_t>(256 - w) +
+                       (q & 0xFF00FFu) * static_cast<uint32_t>(w)) >> 8;
+  const uint32_t g = ((p & 0x00FF00u) * static_cast<uint32_t>(256 - w) +
+                      (q & 0x00FF00u) * static_cast<uint32_t>(w)) >> 8;
+  return 0xFF000000u | (rb & 0xFF00FFu) | (g & 0x00FF00u);
+}
+
+}  // namespace
+
+void ScalePicture(const uint32_t* picture, int width, int height, uint32_t* out, int out_width,
+                  int out_height, PictureScaler& scaler) {
+  std::fill(out, out + static_cast<size_t>(out_width) * out_height, 0xFF000000u);
+  if (width < 1 || height < 1 || out_width < 1 || out_height < 1) return;
+  // The largest 4:3 picture that fits, centred.
+  int target_w, target_h;
+  if (out_width * 3 >= out_height * 4) {
+    target_h = out_height;
+    target_w = out_height * 4 / 3;
+  } else {
+    target_w = out_width;
+    target_h = out_width * 3 / 4;
+  }
+  if (target_w < 1 || target_h < 1) return;
+  const int left = (out_width - target_w) / 2, top = (out_height - target_h) / 2;
+  if (scaler.width != width || scaler.height != height || scaler.target_width != target_w ||
+      scaler.target_height != target_h) {
+    PlanAxis(width, target_w, scaler.columns);
+    PlanAxis(height, target_h, scaler.rows);
+    scaler.width = width;
+    scaler.height = height;
+    scaler.target_width = target_w;
+    scaler.target_height = target_h;
+  }
+  // Each source row scaled across once; output rows copy or blend two.
+  scaler.wide_rows.resize(static_cast<size_t>(height) * target_w);
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* in = picture + static_cast<size_t>(y) * width;
+    uint32_t* wide = &scaler.wide_rows[static_cast<size_t>(y) * target_w];
+    for (int x = 0; x < target_w; ++x) {
+      const PictureScaler::Tap& c = scaler.columns[static_cast<size_t>(x)];
+      wide[x] = Blend(in[c.a], in[c.b], c.w);
+    }
+  }
+  for (int y = 0; y < target_h; ++y) {
+    const PictureScaler::Tap& r = scaler.rows[static_cast<size_t>(y)];
+    const uint32_t* upper = &scaler.wide_rows[static_cast<size_t>(r.a) * target_w];
+    const uint32_t* lower = &scaler.wide_rows[static_cast<size_t>(r.b) * target_w];
+    uint32_t* row = out + static_cast<size_t>(top + y) * out_width + left;
+    if (r.w == 0) {
+      std::memcpy(row, upper, static_cast<size_t>(target_w) * 4);
+    } else {
+      for (int x = 0; x < target_w; ++x) row[x] = Blend(upper[x], lower[x], r.w);
+    }
+  }
+}
+
 SdlFrontEnd::~SdlFrontEnd() { Finish(); }
 
 bool SdlFrontEnd::Open(const char* title) {
@@ -124,11 +209,13 @@ bool SdlFrontEnd::Open(const char* title) {
     Finish();
     return false;
   }
+  // The picture is scaled here and copied to the window as it is: a GL
+  // texture in between would cost a GL that draws on the CPU more than the
+  // copy (the environment variable still decides if set).
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!window_ || !renderer_) {
+  if (!window_ || !SDL_GetWindowSurface(window_)) {
     error_ = SDL_GetError();
     Finish();
     return false;
@@ -168,14 +255,9 @@ void SdlFrontEnd::Finish() {
     SDL_CloseAudioDevice(audio_device_);
     audio_device_ = 0;
   }
-  if (upscaled_) SDL_DestroyTexture(upscaled_);
-  if (screen_) SDL_DestroyTexture(screen_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  upscaled_ = screen_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
-  screen_width_ = screen_height_ = upscaled_width_ = upscaled_height_ = 0;
+  shown_width_ = shown_height_ = 0;
   if (open_ && leave_text_in_terminal_ && ::isatty(STDOUT_FILENO)) {
     leave_text_in_terminal_ = false;
     const std::string lines = TextAboveCursor(ChooseColourDepth(
@@ -197,6 +279,7 @@ void SdlFrontEnd::Present(bool force) {
   auto now = std::chrono::steady_clock::now();
   if (!force && now < next_frame_) return;
   next_frame_ = now + std::chrono::microseconds(FrameIntervalUs);
+  if (force) redraw_ = true;
   DrawFrame();
 }
 
@@ -211,57 +294,27 @@ void SdlFrontEnd::DrawFrame() {
 }
 
 void SdlFrontEnd::ShowCanvas() {
-  const int width = picture_.width, height = picture_.height;
-  if (width != screen_width_ || height != screen_height_) {
-    if (screen_) SDL_DestroyTexture(screen_);
-    screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!screen_) return;
-    SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
-    screen_width_ = width;
-    screen_height_ = height;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  // A picture the window already shows is not drawn again: a program that
+  // redraws the same screen (or a scope between two refills of its ring)
+  // costs nothing.
+  if (!redraw_ && surface->w == shown_width_ && surface->h == shown_height_ &&
+      picture_.pixels == shown_) {
+    return;
   }
-  SDL_UpdateTexture(screen_, nullptr, picture_.pixels.data(), width * 4);
-
-  int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  // The largest 4:3 picture that fits, centred.
-  SDL_Rect target;
-  if (out_w * 3 >= out_h * 4) {
-    target.h = out_h;
-    target.w = out_h * 4 / 3;
-  } else {
-    target.w = out_w;
-    target.h = out_w * 3 / 4;
-  }
-  target.x = (out_w - target.w) / 2;
-  target.y = (out_h - target.h) / 2;
-
-  // Whole-pixel scaling first (nearest: sharp pixels), then a smooth scale
-  // to the 4:3 picture, so pixels are even and circles round.
-  int k = height > 0 ? (target.h + height - 1) / height : 1;
-  if (k < 1) k = 1;
-  while (k > 1 && (width * k > 4096 || height * k > 4096)) --k;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (SDL_RenderTargetSupported(renderer_) && k > 1) {
-    if (width * k != upscaled_width_ || height * k != upscaled_height_) {
-      if (upscaled_) SDL_DestroyTexture(upscaled_);
-      upscaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_TARGET, width * k, height * k);
-      if (upscaled_) SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
-      upscaled_width_ = width * k;
-      upscaled_height_ = height * k;
-    }
-  }
-  if (upscaled_ && k > 1 && upscaled_width_ == width * k && SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
-    SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, upscaled_, nullptr, &target);
-  } else {
-    SDL_RenderCopy(renderer_, screen_, nullptr, &target);
-  }
-  SDL_RenderPresent(renderer_);
+  shown_ = picture_.pixels;
+  shown_width_ = surface->w;
+  shown_height_ = surface->h;
+  redraw_ = false;
+  frame_.resize(static_cast<size_t>(surface->w) * surface->h);
+  ScalePicture(picture_.pixels.data(), picture_.width, picture_.height, frame_.data(), surface->w,
+               surface->h, scaler_);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_ARGB8888, frame_.data(), surface->w * 4,
+                    surface->format->format, surface->pixels, surface->pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(window_);
 }
 
 // -------------------------------------------------------------------- Keys
@@ -302,6 +355,7 @@ void SdlFrontEnd::PollInput() {
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           next_frame_ = {};  // redraw at the next chance
+          redraw_ = true;
         }
         break;
       default:

@@ -14,8 +14,6 @@
 #include "platform/host/terminal_frame.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace host {
 
@@ -40,6 +38,23 @@ std::string TextAboveCursor(ColourDepth depth);
 // program that ended with only its standard output (which goes to the
 // terminal) has nothing in the window worth keeping up.
 bool BlankTextScreen();
+
+// The picture (ARGB, width x height) in a window of out_width x out_height
+// pixels: the largest 4:3 rectangle that fits, centred, on black. Each
+// pixel is first enlarged to a whole number of pixels, then the result is
+// scaled smoothly to the rectangle, so pixels stay even and sharp and a
+// circle stays round. `scaler` keeps the plan between calls of one size.
+struct PictureScaler {
+  struct Tap {
+    int a, b;  // source pixels
+    int w;     // weight of b, of 256
+  };
+  int width = 0, height = 0, target_width = 0, target_height = 0;
+  std::vector<Tap> columns, rows;
+  std::vector<uint32_t> wide_rows;  // each source row across the rectangle
+};
+void ScalePicture(const uint32_t* picture, int width, int height, uint32_t* out, int out_width,
+                  int out_height, PictureScaler& scaler);
 
 class SdlFrontEnd : public FrontEnd {
  public:
@@ -86,12 +101,12 @@ class SdlFrontEnd : public FrontEnd {
   void ShowCanvas();
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* screen_ = nullptr;    // the canvas, streaming
-  SDL_Texture* upscaled_ = nullptr;  // the canvas at a whole multiple
-  int screen_width_ = 0, screen_height_ = 0;
-  int upscaled_width_ = 0, upscaled_height_ = 0;
   Picture picture_;
+  std::vector<uint32_t> shown_;  // the picture the window shows now, at this size:
+  int shown_width_ = 0, shown_height_ = 0;
+  bool redraw_ = true;           // the window needs drawing whatever it shows
+  PictureScaler scaler_;
+  std::vector<uint32_t> frame_;  // the window's pixels, ARGB
   TextFonts fonts_;
   bool open_ = false;
   bool sdl_started_ = false;

@@ -112,6 +112,11 @@ void SetRate(uint32_t rate_hz) {
   dsp.rate_hz = rate_hz;
 }
 
+// Where sample k of the current run falls due.
+uint64_t RunTimeNs(uint64_t k) {
+  return dsp.run_start_ns + k * dsp.period_num / dsp.period_den;
+}
+
 // A new run of samples starts now: after a start, a continue, or a stall.
 void RestartRun() {
   dsp.run_start_ns = NowNs();
@@ -299,14 +304,23 @@ void ResetSoundBlaster(uint16_t base, uint8_t irq) {
   AttachPorts(base, 16, card);
 }
 
+bool SoundBlasterPlaying() {
+  return dsp.output != Output::Stopped && !dsp.paused && dsp.state == DspState::Normal;
+}
+
 void SoundBlasterAdvance(uint64_t now_ns) {
   // The front end and an interrupt handler run inside; a wait in a handler
   // must not start a second advance.
   if (dsp.advancing) return;
   dsp.advancing = true;
   uint8_t batch[BatchSamples];
-  while (dsp.output != Output::Stopped && !dsp.paused && dsp.state == DspState::Normal) {
+  while (SoundBlasterPlaying()) {
     if (now_ns < dsp.run_start_ns) break;
+    if (CurrentClock() == ClockKind::Real && RunTimeNs(dsp.run_samples) + MaxCatchUpNs < now_ns) {
+      // The machine was not served for a while: play only the last part.
+      dsp.run_start_ns = now_ns - MaxCatchUpNs;
+      dsp.run_samples = 0;
+    }
     uint64_t due = (now_ns - dsp.run_start_ns) * dsp.period_den / dsp.period_num;
     if (due <= dsp.run_samples) break;
     uint64_t wanted = due - dsp.run_samples;

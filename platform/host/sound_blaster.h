@@ -17,6 +17,14 @@ void ResetSoundBlaster(uint16_t base = SoundBlasterBase, uint8_t irq = SoundBlas
 // Plays the samples that fall due by `now_ns`: takes them from DMA, hands
 // them to the front end (FrontEnd::Sound) and raises its IRQ at the end of
 // every block. Called by every idle step of the machine.
+// On the wall clock an advance plays at most MaxCatchUpNs of samples: a
+// host that was busy elsewhere for longer (a loaded machine) makes the card
+// skip the rest, as a DMA underrun would, rather than play on through
+// buffer halves the program has had no chance to refill.
 void SoundBlasterAdvance(uint64_t now_ns);
+constexpr uint64_t MaxCatchUpNs = 40'000'000;
+
+// True while the DSP is putting out samples (a DMA transfer running).
+bool SoundBlasterPlaying();
 
 }  // namespace host

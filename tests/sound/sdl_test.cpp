@@ -205,4 +205,76 @@ TEST(SdlKeys, BiosCodes) {
   }
 }
 
+// The picture in the window: the largest centred 4:3 rectangle on black,
+// each source pixel a block of whole pixels, blends only where two
+// neighbouring source pixels meet.
+TEST(SdlPicture, ScaledEvenlyIntoTheLargest4To3Rectangle) {
+  // Mode 13h: red all or nothing by row (so a blend of two rows is never
+  // mistaken for either), green the row, blue the column.
+  constexpr int W = 320, H = 200;
+  std::vector<uint32_t> picture(W * H);
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      picture[y * W + x] = 0xFF000000u | (y & 1 ? 0xFF0000u : 0u) | uint32_t(y) << 8 | (x & 0xFF);
+    }
+  }
+  struct Case {
+    int out_w, out_h;
+    int left, top, width, height;  // the picture's rectangle
+  };
+  const Case cases[] = {
+      {960, 720, 0, 0, 960, 720},     // the window as it opens
+      {1280, 720, 160, 0, 960, 720},  // wider: bars left and right
+      {640, 720, 0, 120, 640, 480},   // taller: bars above and below
+      {320, 240, 0, 0, 320, 240},
+      {200, 100, 33, 0, 133, 100},    // smaller than the picture
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.out_w) + "x" + std::to_string(c.out_h));
+    host::PictureScaler scaler;
+    std::vector<uint32_t> out(c.out_w * c.out_h, 0x12345678u);
+    host::ScalePicture(picture.data(), W, H, out.data(), c.out_w, c.out_h, scaler);
+    int outside_not_black = 0;
+    for (int y = 0; y < c.out_h; ++y) {
+      for (int x = 0; x < c.out_w; ++x) {
+        bool inside = x >= c.left && x < c.left + c.width && y >= c.top && y < c.top + c.height;
+        if (!inside && out[y * c.out_w + x] != 0xFF000000u) ++outside_not_black;
+      }
+    }
+    EXPECT_EQ(outside_not_black, 0);
+    if (c.height >= H) {  // enlarged: the corners are the picture's own
+      EXPECT_EQ(out[c.top * c.out_w + c.left], picture[0]);
+      EXPECT_EQ(out[(c.top + c.height - 1) * c.out_w + c.left + c.width - 1], picture[W * H - 1]);
+    }
+  }
+
+  // At 960x720 every column is one source column three times over; each
+  // source row shows in 2 to 4 whole rows, with at most one blended
+  // row between two of them.
+  host::PictureScaler scaler;
+  std::vector<uint32_t> out(960 * 720);
+  host::ScalePicture(picture.data(), W, H, out.data(), 960, 720, scaler);
+  std::vector<int> whole_rows(H, 0);
+  int blended_run = 0;
+  for (int y = 0; y < 720; ++y) {
+    const uint32_t* row = &out[y * 960];
+    int source_row = -1;
+    for (int sy = 0; sy < H && source_row < 0; ++sy) {
+      bool same = true;
+      for (int x = 0; x < 960 && same; ++x) same = row[x] == picture[sy * W + x / 3];
+      if (same) source_row = sy;
+    }
+    if (source_row >= 0) {
+      ++whole_rows[source_row];
+      blended_run = 0;
+    } else {
+      ASSERT_LT(++blended_run, 2) << "row " << y;
+    }
+  }
+  for (int sy = 0; sy < H; ++sy) {
+    EXPECT_GE(whole_rows[sy], 2) << "source row " << sy;
+    EXPECT_LE(whole_rows[sy], 4) << "source row " << sy;
+  }
+}
+
 }  // namespace

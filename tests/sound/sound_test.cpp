@@ -2,7 +2,9 @@
 // IRQ 7 through the 8259, and the samples handed to the front end.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "platform/host/machine.h"
@@ -34,11 +36,14 @@ uint8_t ring[2048];
 
 class SoundTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { PowerOn(host::ClockKind::Virtual); }
+
+  void PowerOn(host::ClockKind clock) {
     recorder = &front_end;
+    front_end.played.clear();
     host::RunOptions options;
     options.front_end = &front_end;
-    options.clock = host::ClockKind::Virtual;
+    options.clock = clock;
     host::ResetMachine(options);
     interrupts_seen = 0;
     acknowledge = true;
@@ -312,6 +317,36 @@ TEST_F(SoundTest, ResetStopsOutput) {
   WaitMs(100);
   EXPECT_EQ(front_end.played.size(), played);
   EXPECT_EQ(interrupts_seen, 0);
+}
+
+// On the wall clock a host that was busy elsewhere (a loaded machine) must
+// not make the card play on through ring halves the program had no chance
+// to refill: after a long stall one step plays 40 ms of samples, the next
+// ones in order, and the rest of the stall is skipped.
+TEST_F(SoundTest, AStallOnTheWallClockSkipsInsteadOfReplayingTheRing) {
+  PowerOn(host::ClockKind::Real);
+  StartAutoInit();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // 3333 samples due
+  host::Idle();
+  EXPECT_EQ(front_end.played, RingFrom(0, 40'000'000 / 45'000));
+  EXPECT_EQ(interrupts_seen, 0);
+}
+
+// While the card plays on the wall clock, a program's waits last what they
+// cost on the virtual clock: a loop of key checks sleeps instead of
+// spinning, 1 ms a check.
+TEST_F(SoundTest, KeyChecksWhileTheCardPlaysOnTheWallClockTakeTheirTime) {
+  PowerOn(host::ClockKind::Real);
+  StartAutoInit();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 30; ++i) {
+    pc::Regs regs{};
+    regs.ah = 0x01;
+    pc::Interrupt(0x16, regs);
+    ASSERT_TRUE(regs.flags & pc::Regs::ZeroFlag);  // no key
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(29));
+  EXPECT_FALSE(front_end.played.empty());
 }
 
 }  // namespace
