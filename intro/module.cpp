@@ -23,6 +23,23 @@ bool HasSignature(const uint8_t* header, uint32_t available) {
   return is("M.K.") || is("FLT4");
 }
 
+// True when a stored pattern holds an effect that only the later trackers
+// of the 15-instrument form have (see PlaceModuleData).
+bool UsesLaterEffects(const Module& module) {
+  uint8_t row[16];  // four cells: note and instrument, effect, parameter
+  const uint32_t rows = static_cast<uint32_t>(module.pattern_count) * (PatternBytes / sizeof row);
+  for (uint32_t r = 0; r < rows; ++r) {
+    ReadModuleBytes(row, module.patterns + r * sizeof row, sizeof row);
+    for (uint8_t c = 0; c < sizeof row; c += 4) {
+      const uint8_t command = row[c + 2] & 0x0F;
+      const uint8_t parameter = row[c + 3];
+      if (command >= 3) return true;
+      if (command == 2 && (parameter & 0x0F) != 0 && (parameter & 0xF0) != 0) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ReadModuleHeader(const uint8_t* header, uint32_t available,
@@ -47,17 +64,25 @@ bool ReadModuleHeader(const uint8_t* header, uint32_t available,
     layout.sample_bytes += s.length;
   }
 
-  const uint8_t* song = record;  // song length, restart byte, order table
-  if (song[0] == 0) return false;
+  // Song length, restart byte, order table. A song length of 0 plays
+  // position 0 over and over, as the replayer comes round after each
+  // position at or past the length.
+  const uint8_t* song = record;
   module.song_length = song[0] > OrderCount ? OrderCount : song[0];
+  // The stored patterns are counted from the order entries up to the first
+  // one above 127: trackers have left garbage in the table past the song.
   uint8_t highest = 0;
-  for (uint8_t i = 0; i < OrderCount; ++i) {
-    const uint8_t order = song[2 + i];
-    if (order > HighestPattern) return false;
-    module.orders[i] = order;
-    if (order > highest) highest = order;
+  uint8_t counted = 0;
+  while (counted < OrderCount && song[2 + counted] <= HighestPattern) {
+    if (song[2 + counted] > highest) highest = song[2 + counted];
+    ++counted;
   }
   module.pattern_count = static_cast<uint8_t>(highest + 1);
+  // Every position the song plays must name a stored pattern; the entries
+  // past it are never read and are kept as 0.
+  const uint8_t played = module.song_length == 0 ? 1 : module.song_length;
+  if (counted < played) return false;
+  for (uint8_t i = 0; i < counted; ++i) module.orders[i] = song[2 + i];
   layout.pattern_bytes = static_cast<uint32_t>(module.pattern_count) * PatternBytes;
   return true;
 }
@@ -67,6 +92,7 @@ bool PlaceModuleData(Module& module, LinearAddress data, uint32_t data_bytes) {
       static_cast<uint32_t>(module.pattern_count) * PatternBytes;
   if (data_bytes < pattern_bytes) return false;
   module.patterns = data;
+  module.old_effects = module.form == ModuleForm::Instruments15 && !UsesLaterEffects(module);
   LinearAddress next = data + pattern_bytes;
   uint32_t left = data_bytes - pattern_bytes;
   for (uint8_t i = 0; i < module.instrument_count; ++i) {

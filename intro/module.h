@@ -34,9 +34,13 @@ struct SampleHeader {
 struct Module {
   ModuleForm form;
   uint8_t instrument_count;  // 15 or 31
-  uint8_t song_length;       // 1-128 orders
-  uint8_t pattern_count;     // highest order entry + 1
+  uint8_t song_length;       // 0-128 orders; 0 plays position 0 alone
+  uint8_t pattern_count;     // highest order entry + 1, see ReadModuleHeader
   uint8_t orders[OrderCount];
+  // Effects 1 and 2 are the arpeggio and pitch bend of the earliest
+  // 15-instrument files rather than the later portamentos; see
+  // PlaceModuleData.
+  bool old_effects;
   LinearAddress patterns;    // pattern 0; the samples follow the last one
   SampleHeader samples[MaxInstruments];  // instrument n is samples[n - 1]
 };
@@ -49,8 +53,10 @@ struct ModuleLayout {
 };
 
 // Checks the first `available` bytes of a module and fills `module` and
-// `layout` from them. False for what is not a module: too short a header,
-// no orders, an order entry above 127.
+// `layout` from them. The patterns counted are those of the order entries
+// before the first one above 127. False where playing would read past what
+// is loaded: too short a header, or a position of the song whose entry is
+// above 127 or comes after such an entry.
 bool ReadModuleHeader(const uint8_t* header, uint32_t available,
                       Module& module, ModuleLayout& layout);
 
@@ -58,6 +64,14 @@ bool ReadModuleHeader(const uint8_t* header, uint32_t available,
 // first, then the samples in instrument order). `data_bytes` may be less
 // than the layout asked for: then the samples that are cut short are clipped
 // and the missing ones are empty. False when not all patterns are there.
+//
+// It also decides how a 15-instrument file's effects 1 and 2 play. The
+// earliest trackers of that form had only those two, as arpeggio (1xy) and
+// pitch bend (2x0 down, 20y up); the later ones made them the portamentos
+// and added the rest. So a file plays them as arpeggio and bend unless one
+// of its stored patterns holds an effect from 3 to F (with any parameter)
+// or a 2xy with both nibbles set, which a bend cannot mean. Effect 0 does
+// not decide: the earliest files have 0xy arpeggios too.
 bool PlaceModuleData(Module& module, LinearAddress data, uint32_t data_bytes);
 
 // Loads a whole module file held in ordinary memory: its patterns and

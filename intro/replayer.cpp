@@ -102,7 +102,8 @@ void Arpeggio(Step s) {
   }
 }
 
-// The older form's arpeggio and pitch bend (effects 1 and 2 there).
+// The earliest 15-instrument files' arpeggio and pitch bend (effects 1 and 2
+// there, see PlaceModuleData).
 void OldArpeggio(Step s) { Arpeggio(s); }
 
 void OldPitchBend(Step s) {
@@ -371,16 +372,17 @@ void RowEffects(Step s) {
 
 // Effects of the other ticks (and of the repeats of a delayed row).
 void TickEffects(Step s) {
+  s.voice.volume = s.ch.volume;  // the plain volume unless tremolo acts below
   UpdateFunk(s);
   if (s.ch.command == 0 && s.ch.parameter == 0) {
     s.voice.period = s.ch.period;
     return;
   }
-  const bool old_form = s.player.module->form == ModuleForm::Instruments15;
+  const bool old_effects = s.player.module->old_effects;
   switch (s.ch.command) {
     case 0x0: Arpeggio(s); return;
-    case 0x1: old_form ? OldArpeggio(s) : PortaUp(s); return;
-    case 0x2: old_form ? OldPitchBend(s) : PortaDown(s); return;
+    case 0x1: old_effects ? OldArpeggio(s) : PortaUp(s); return;
+    case 0x2: old_effects ? OldPitchBend(s) : PortaDown(s); return;
     case 0x3: TonePortamento(s); return;
     case 0x4: Vibrato(s); return;
     case 0x5: TonePortaSlide(s); VolumeSlide(s); return;
@@ -432,6 +434,9 @@ void SetPeriod(Step s) {
 }
 
 void PlayRow(Step s, const uint8_t* cell) {
+  // Tremolo acts on the other ticks only: the chip gets the plain volume
+  // on every row's first tick.
+  s.voice.volume = s.ch.volume;
   if (s.ch.row_empty) s.voice.period = s.ch.period;
   s.ch.note = static_cast<uint16_t>(((cell[0] & 0x0F) << 8) | cell[1]);
   const uint8_t number = static_cast<uint8_t>((cell[0] & 0xF0) | (cell[2] >> 4));

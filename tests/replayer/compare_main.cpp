@@ -32,13 +32,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   const size_t n = std::min(ours.ticks.size(), theirs.ticks.size());
-  int place = 0, periods = 0, volumes = 0, samples = 0, shown = 0;
+  int place = 0, periods = 0, volumes = 0, samples = 0, agree = 0, shown = 0;
   for (size_t i = 0; i < n; ++i) {
     const TickDifference d = CompareTick(ours.ticks[i], theirs.ticks[i]);
     place += d.place;
     periods += d.periods != 0;
     volumes += d.volumes != 0;
     samples += d.samples != 0;
+    agree += !d.Any();
     if (d.Any() && shown < 12) {
       ++shown;
       std::printf("tick %zu\n  ours %s\n  xmp  %s\n", i, Describe(ours.ticks[i]).c_str(),
@@ -55,8 +56,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("ticks: ours %zu, libxmp %zu; differing: place %d, period %d, volume %d, "
-              "sample %d\nenvelope correlation %.4f\n",
-              ours.ticks.size(), theirs.ticks.size(), place, periods, volumes, samples,
+              "sample %d; agreeing in everything %d of %zu\nenvelope correlation %.4f\n",
+              ours.ticks.size(), theirs.ticks.size(), place, periods, volumes, samples, agree, n,
               EnvelopeCorrelation(ours.audio, theirs.audio));
   return 0;
 }

@@ -1,6 +1,7 @@
 // The loader's checks and clipping, and the mixer's voice model.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -83,8 +84,7 @@ TEST(ModuleLoad, RefusesWhatIsNoModule) {
   struct { const char* what; size_t size; size_t at; uint8_t value; } cases[] = {
       {"shorter than the old header", 599, 0, 0},
       {"patterns cut short", 1084 + 3 * 1024 - 1, 0, 0},
-      {"no orders", good.size(), 950, 0},
-      {"an order above 127", good.size(), 952 + 5, 128},
+      {"an order above 127 in the song", good.size(), 952 + 2, 128},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> bytes(good.begin(), good.begin() + c.size);
@@ -92,6 +92,33 @@ TEST(ModuleLoad, RefusesWhatIsNoModule) {
     intro::Module m;
     EXPECT_FALSE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m))
         << c.what;
+  }
+}
+
+// Headers as trackers have left them: garbage in the order table past the
+// song, a song length of 0. The patterns are counted up to the first entry
+// above 127.
+TEST(ModuleLoad, LooseHeadersLoadWhatThePatternsHold) {
+  struct { const char* what; std::vector<std::pair<size_t, uint8_t>> bytes;
+           bool loads; uint8_t song_length, pattern_count; } cases[] = {
+      {"song length 0", {{950, 0}}, true, 0, 3},
+      {"garbage past the song", {{952 + 3, 0xFF}, {952 + 70, 0x93}}, true, 3, 3},
+      {"entries after the garbage are not counted", {{952 + 3, 0xC0}, {952 + 4, 9}}, true, 3, 3},
+      {"garbage right after a song of length 0", {{950, 0}, {952 + 1, 0xFF}}, true, 0, 1},
+      {"garbage at position 0 of a song of length 0", {{950, 0}, {952, 0x80}}, false, 0, 0},
+      {"garbage inside the song", {{952 + 1, 0x80}}, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = SmallModule(Form::MK);
+    for (const auto& [at, value] : c.bytes) bytes[at] = value;
+    intro::Module m;
+    ASSERT_EQ(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m), c.loads)
+        << c.what;
+    if (!c.loads) continue;
+    EXPECT_EQ(m.song_length, c.song_length) << c.what;
+    EXPECT_EQ(m.pattern_count, c.pattern_count) << c.what;
+    EXPECT_EQ(m.samples[0].start, Block + c.pattern_count * 1024u) << c.what;
+    for (int i = 3; i < 128; ++i) ASSERT_LE(m.orders[i], c.pattern_count - 1) << c.what;
   }
 }
 
@@ -230,6 +257,13 @@ TEST(Replayer, SongStartsAgainAfterTheLastOrderAndF00Stops) {
   EXPECT_EQ(p.position, 0);  // B05 at position 1, row 2: beyond the song
   EXPECT_EQ(p.row, 0);
   EXPECT_EQ(p.row_tick, 0);
+
+  bytes[950] = 0;  // song length 0: position 0 again and again
+  ASSERT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m));
+  intro::InitReplayer(p, m, 22000);
+  for (int i = 0; i < 6 * (64 + 3) + 1; ++i) intro::ReplayerTick(p);
+  EXPECT_EQ(p.position, 0);
+  EXPECT_EQ(p.row, 3);
 }
 
 // 9xx past the end keeps at most the first word: of an empty instrument,
@@ -272,6 +306,85 @@ TEST(Replayer, LoopInversionTurnsLoopBytesOverInPlace) {
   for (int i = 0; i < 64; ++i) {
     const bool turned = i == 32 || i == 35;
     EXPECT_EQ(sample[i], turned ? static_cast<uint8_t>(~before[i]) : before[i]) << "byte " << i;
+  }
+}
+
+// A recording of a tremolo followed by plain rows: on the first tick of
+// each later row the channel sounds at its plain volume again (the same
+// loudness as the note without tremolo), while on the tremolo row's other
+// ticks it does not.
+TEST(Replayer, PlainVolumeOnTheFirstTickAfterATremolo) {
+  auto render = [](bool tremolo) {
+    ModuleBuilder b;
+    const uint8_t tone = static_cast<uint8_t>(b.AddSample(SquareLoop(64, 40)));
+    if (tremolo) {
+      b.Set(0, 0, 0, {Note(2, 0), tone, 0x7, 0x4F});
+      b.Set(0, 1, 0, {0, 0, 0x7, 0x00});
+    } else {
+      b.Set(0, 0, 0, {Note(2, 0), tone, 0, 0});
+    }
+    const std::vector<uint8_t> bytes = b.Build();
+    static intro::Module m;
+    static intro::ReplayerState p;
+    EXPECT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m));
+    intro::InitReplayer(p, m, 22000);
+    std::vector<uint8_t> out(8 * 6 * 440);
+    intro::RenderOutput(p, out.data(), static_cast<uint16_t>(out.size()));
+    return out;
+  };
+  // The loudness of tick `tick` of row `row` (440 samples a tick).
+  auto rms = [](const std::vector<uint8_t>& out, int row, int tick) {
+    double sum = 0;
+    const size_t from = static_cast<size_t>(row * 6 + tick) * 440;
+    for (size_t i = from; i < from + 440; ++i) sum += (out[i] - 128.0) * (out[i] - 128.0);
+    return std::sqrt(sum / 440);
+  };
+  const std::vector<uint8_t> plain = render(false), trembling = render(true);
+  ASSERT_GT(rms(plain, 3, 0), 5.0);
+  int trembled = 0;
+  for (int tick = 1; tick < 6; ++tick) {
+    trembled += std::fabs(rms(trembling, 1, tick) - rms(plain, 1, tick)) > 1.0;
+  }
+  EXPECT_GE(trembled, 3);
+  for (int row = 2; row < 8; ++row) {
+    EXPECT_NEAR(rms(trembling, row, 0), rms(plain, row, 0), 0.05) << "row " << row;
+    EXPECT_NEAR(rms(trembling, row, 1), rms(plain, row, 1), 0.05) << "row " << row;
+  }
+}
+
+// How a 15-instrument file plays 1xx and 2xx is decided by the effects its
+// stored patterns hold: 106 on C-2 is an arpeggio (F#-2 on the third tick)
+// in a file of the earliest kind, a slide up by 6 a tick in a later one.
+TEST(Replayer, FifteenInstrumentFilesTakeEffectsOneAndTwoFromWhatTheyUse) {
+  constexpr uint16_t Arpeggio = 302, Slide = 428 - 2 * 6;
+  struct { const char* what; Form form; Cell other; bool past_the_song; uint16_t period; } cases[] = {
+      {"only 1xx", Form::Old15, {}, false, Arpeggio},
+      {"a bend down beside it", Form::Old15, {0, 0, 0x2, 0x30}, false, Arpeggio},
+      {"a 0xy arpeggio beside it", Form::Old15, {0, 0, 0x0, 0x47}, false, Arpeggio},
+      {"a bend both ways", Form::Old15, {0, 0, 0x2, 0x12}, false, Slide},
+      {"a tone portamento without a parameter", Form::Old15, {0, 0, 0x3, 0x00}, false, Slide},
+      {"a vibrato", Form::Old15, {0, 0, 0x4, 0x46}, false, Slide},
+      {"a panning", Form::Old15, {0, 0, 0x8, 0x80}, false, Slide},
+      {"a volume", Form::Old15, {0, 0, 0xC, 0x20}, false, Slide},
+      {"E00", Form::Old15, {0, 0, 0xE, 0x00}, false, Slide},
+      {"a speed", Form::Old15, {0, 0, 0xF, 0x06}, false, Slide},
+      {"a volume in a stored pattern the song never plays", Form::Old15, {0, 0, 0xC, 0x20}, true, Slide},
+      {"the 31-instrument form", Form::MK, {}, false, Slide},
+  };
+  for (const auto& c : cases) {
+    ModuleBuilder b(c.form);
+    const uint8_t tone = static_cast<uint8_t>(b.AddSample(SquareLoop(64, 40)));
+    b.Set(0, 0, 0, {Note(2, 0), tone, 0x1, 0x06});
+    b.Set(c.past_the_song ? 1 : 0, 5, 1, c.other);
+    if (c.past_the_song) b.SetOrders({0, 1});
+    std::vector<uint8_t> bytes = b.Build();
+    if (c.past_the_song) bytes[470] = 1;  // the song is position 0 alone
+    static intro::Module m;
+    static intro::ReplayerState p;
+    ASSERT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m)) << c.what;
+    intro::InitReplayer(p, m, 22000);
+    for (int i = 0; i < 3; ++i) intro::ReplayerTick(p);
+    EXPECT_EQ(p.mixer.voices[0].period, c.period) << c.what;
   }
 }
 

@@ -251,6 +251,21 @@ std::vector<uint8_t> OldForm() {
   return b.Build();
 }
 
+// A 15-instrument file of the later kind: the vibrato and volume effects
+// make its 1xx and 2xx the portamentos.
+std::vector<uint8_t> LaterOldForm() {
+  B b(Form::Old15);
+  const uint8_t sq = static_cast<uint8_t>(b.AddSample(NoiseLoop(2048, 40, 79191)));
+  b.Set(0, 0, 0, {Note(2, 0), sq, 0x1, 0x06});
+  b.Set(0, 2, 0, {Note(2, 0), sq, 0x2, 0x04});
+  b.Set(0, 4, 0, {0, 0, 0x2, 0x12});
+  b.Set(0, 6, 0, {Note(2, 4), sq, 0x4, 0x46});
+  b.Set(0, 8, 0, {0, 0, 0xA, 0x02});
+  b.Set(0, 0, 1, {Note(1, 7), sq, 0xC, 0x20});
+  AddBeat(b, 1);
+  return b.Build();
+}
+
 std::vector<uint8_t> Flt4() {
   B b(Form::FLT4);
   const uint8_t sq = static_cast<uint8_t>(b.AddSample(NoiseLoop(2048, 40, 87109)));
@@ -389,9 +404,7 @@ const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       {"slides", Slides, 6 * 16, {{"Glissando", 0, 10, 12, 1, Period}}},
       {"waves", Waves, 6 * 16,
-       {{"Tremolo leaves its volume", 0, 1, 4, 1, Volume},
-        {"Tremolo leaves its volume", 0, 6, 63, 1, Volume},
-        {"Ramp-down waveform", 0, 4, 5, 0, Period},
+       {{"Ramp-down waveform", 0, 4, 5, 0, Period},
         {"Waveform without restart", 0, 1, 2, 2, Period},
         {"Ex commands leave the vibrated period", 0, 3, 3, 0, Period},
         {"Ex commands leave the vibrated period", 0, 6, 6, 0, Period}}},
@@ -401,6 +414,7 @@ const std::vector<Case>& Cases() {
       {"flow", SongFlow, 900, {}},
       {"restarts", Restarts, 6 * 16, {{"Note delay", 0, 6, 9, 2, Sample | Volume}}},
       {"old form", OldForm, 6 * 16, {}},
+      {"old form, later effects", LaterOldForm, 6 * 16, {}},
       {"FLT4", Flt4, 6 * 64 + 30, {}},
       {"song", Song, 6 * 64 * 3, {}},
       {"stop", Stop, 6 * 20, {{"F00", 0, 3, 63, -1, Length}}},
