@@ -4,6 +4,8 @@
 #include <SDL2/SDL.h>
 #include <zlib.h>
 
+#include <dlfcn.h>
+#include <errno.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +42,22 @@ constexpr NamedKey NamedKeys[] = {
     {SDLK_F7, 0x4100},     {SDLK_F8, 0x4200},     {SDLK_F9, 0x4300},
     {SDLK_F10, 0x4400},    {SDLK_F11, 0x8500},    {SDLK_F12, 0x8600},
 };
+
+// ALSA writes every step of a failed open to stderr (nine lines when there
+// is no card); SDL hands the failure back as one error, which is said
+// instead. SDL loads ALSA at run time, so it is quietened the same way.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);  // kept: the handler stays
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  auto set_handler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set_handler) set_handler(IgnoreAlsaError);
+}
 
 bool HeadlessVideoDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -197,18 +215,29 @@ SdlFrontEnd::~SdlFrontEnd() { Finish(); }
 
 bool SdlFrontEnd::Open(const char* title) {
   if (open_) return true;
+  // Only the display systems the environment names are tried (SDL_VIDEODRIVER
+  // still decides if set): probing one that is not there makes its library
+  // complain on stderr, and SDL's headless drivers would give a window
+  // nobody sees, waiting for keys that can never come.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* x11 = std::getenv("DISPLAY");
+  std::string named;
+  std::string drivers;
+  if (wayland && *wayland) {
+    named = std::string("WAYLAND_DISPLAY=") + wayland;
+    drivers = "wayland";
+  }
+  if (x11 && *x11) {
+    named += (named.empty() ? "DISPLAY=" : " or DISPLAY=") + std::string(x11);
+    drivers += drivers.empty() ? "x11" : ",x11";
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "KMSDRM" : drivers.c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error_ = SDL_GetError();
+    error_ = named.empty() ? "no display to show it on (DISPLAY and WAYLAND_DISPLAY are not set)"
+                           : "no display at " + named + " (" + SDL_GetError() + ")";
     return false;
   }
   sdl_started_ = true;
-  if (HeadlessVideoDriver() && std::getenv("SDL_VIDEODRIVER") == nullptr) {
-    // With no display SDL falls back to a window nobody sees, which would
-    // wait for keys that can never come.
-    error_ = "no display to show it on (DISPLAY and WAYLAND_DISPLAY are not set)";
-    Finish();
-    return false;
-  }
   // The picture is scaled here and copied to the window as it is: a GL
   // texture in between would cost a GL that draws on the CPU more than the
   // copy (the environment variable still decides if set).
@@ -365,14 +394,20 @@ void SdlFrontEnd::PollInput() {
 }
 
 // ------------------------------------------------------------------- Sound
+void SdlFrontEnd::NoSound() {
+  std::fprintf(stderr, "%s: no sound, playing on silently: %s\n", program_invocation_short_name,
+               SDL_GetError());
+  audio_failed_ = true;
+}
+
 bool SdlFrontEnd::OpenAudio(uint32_t rate_hz) {
   if (audio_device_) {
     SDL_CloseAudioDevice(audio_device_);
     audio_device_ = 0;
   }
+  QuietAlsa();
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "virtual PC: no sound: %s\n", SDL_GetError());
-    audio_failed_ = true;
+    NoSound();
     return false;
   }
   SDL_AudioSpec want{};
@@ -385,8 +420,7 @@ bool SdlFrontEnd::OpenAudio(uint32_t rate_hz) {
   // Any difference (the rate above all) is converted by SDL.
   audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (audio_device_ == 0) {
-    std::fprintf(stderr, "virtual PC: no sound: %s\n", SDL_GetError());
-    audio_failed_ = true;
+    NoSound();
     return false;
   }
   audio_rate_ = rate_hz;

@@ -97,6 +97,8 @@ class SdlFrontEnd : public FrontEnd {
  private:
   void DrawFrame();
   bool OpenAudio(uint32_t rate_hz);
+  // The audio device cannot be had: one line on stderr, then silence.
+  void NoSound();
   void FlushSound();
   void ShowCanvas();
 

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <xmp.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -174,16 +177,86 @@ TEST(IntroWindow, AFailedStartLeavesNoScreen) {
   ::rmdir(folder);
 }
 
+// What the process writes to stderr while it lives.
+class StderrCapture {
+ public:
+  StderrCapture() {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    char name[] = "/tmp/intro_stderr_XXXXXX";
+    const int fd = ::mkstemp(name);
+    ::unlink(name);
+    ::dup2(fd, 2);
+    file_ = fd;
+  }
+  ~StderrCapture() { Text(); }
+  std::string Text() {
+    if (saved_ >= 0) {
+      std::fflush(stderr);
+      ::dup2(saved_, 2);
+      ::close(saved_);
+      saved_ = -1;
+      ::lseek(file_, 0, SEEK_SET);
+      char buffer[4096];
+      ssize_t got;
+      while ((got = ::read(file_, buffer, sizeof buffer)) > 0) text_.append(buffer, static_cast<size_t>(got));
+      ::close(file_);
+    }
+    return text_;
+  }
+
+ private:
+  int saved_ = -1;
+  int file_ = -1;
+  std::string text_;
+};
+
 // Without a display SDL would fall back to a window nobody sees, and the
-// intro would wait for a key that can never come: the window refuses.
+// intro would wait for a key that can never come: the window refuses, and
+// says which display it could not reach and why, in its one line.
 TEST(IntroWindow, NoDisplayIsRefusedWithAReason) {
   ::unsetenv("SDL_VIDEODRIVER");
-  ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  struct Case {
+    const char* display;  // nullptr: unset
+    const char* said;
+  };
+  for (const Case& c : {Case{nullptr, "DISPLAY and WAYLAND_DISPLAY are not set"},
+                        Case{":9999", "no display at DISPLAY=:9999 (x11 not available)"}}) {
+    if (c.display) {
+      ::setenv("DISPLAY", c.display, 1);
+    } else {
+      ::unsetenv("DISPLAY");
+    }
+    host::SdlFrontEnd window;
+    StderrCapture stderr_text;
+    if (window.Open("intro test")) GTEST_SKIP() << "a display is reachable here";
+    EXPECT_NE(std::string(window.Error()).find(c.said), std::string::npos) << window.Error();
+    EXPECT_EQ(std::string(window.Error()).find('\n'), std::string::npos);
+    EXPECT_EQ(stderr_text.Text(), "");  // no library's own complaints
+  }
+}
+
+// With no audio device the sound library's own errors stay unsaid: one line
+// of ours, and the program goes on without sound.
+TEST(IntroWindow, NoAudioDeviceIsOneLine) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+  ::setenv("ALSA_CONFIG_PATH", "/dev/null", 1);  // an ALSA that knows no device
   host::SdlFrontEnd window;
-  if (window.Open("intro test")) GTEST_SKIP() << "a display is reachable here";
-  EXPECT_NE(std::string(window.Error()).find("no display"), std::string::npos) << window.Error();
+  if (!window.Open("intro test")) GTEST_SKIP() << "SDL cannot start here: " << window.Error();
+  StderrCapture stderr_text;
+  const uint8_t samples[512] = {};
+  window.Sound(samples, sizeof samples, 22222);
+  window.Sound(samples, sizeof samples, 22222);
+  const bool opened = window.AudioOpen();
+  window.Finish();
+  ::unsetenv("ALSA_CONFIG_PATH");
+  const std::string text = stderr_text.Text();
+  if (opened) GTEST_SKIP() << "an audio device is there";
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_EQ(text.rfind("intro_window_test: no sound, playing on silently: ", 0), 0u) << text;
 }
 
 }  // namespace
