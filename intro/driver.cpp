@@ -53,6 +53,12 @@ void Play() {
 void pc::ProgramMain() {
   using namespace intro;
   ShrinkMemory();
+  // A cut or damaged file is refused before anything of its image is used,
+  // the card included.
+  if (!pc::ImageComplete(Data.own_file_name)) {
+    pc::dos::PrintString(Data.load_failed_message.data());
+    pc::Exit(0);
+  }
   pc::dos::PrintString(Data.credit_message.data());
   DetectCard();
   LoadModule(Data.own_file_name, layout::ModuleFileOffset);

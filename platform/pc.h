@@ -130,6 +130,15 @@ void RunExitActions();
 // the file cannot be loaded.
 uint16_t LoadImageSegment(const char* own_file_name);
 
+// Whether the program's load image is whole. DOS runs a cut .EXE without a
+// word, and the part the file lacks is whatever memory held; the DOS
+// start-up code checks the file DOS loaded against its MZ header and
+// refuses a cut one ("EXE File corrupted.", exit code 0) before anything of
+// the program runs, so there the answer is always true. The virtual PC
+// checks the MZ file of that name in the current directory, if there is
+// one: false when it is shorter than its header says.
+bool ImageComplete(const char* own_file_name);
+
 // SS:SP as the program found them at its entry: its stack is the last thing
 // in its memory, so this is the top of the memory the program needs.
 FarPtr InitialStack();

@@ -11,6 +11,9 @@ uint16_t LoadImageSegment(const char*) {
   return static_cast<uint16_t>(pc::dos::PspSegment() + 0x10);  // 256-byte PSP
 }
 
+// The start-up code has refused a cut image (start.S, check_image).
+bool ImageComplete(const char*) { return true; }
+
 FarPtr InitialStack() {
   return FarPtr{dos_runtime::DataSegment(), dos_runtime::Offset(__initial_sp)};
 }

@@ -33,35 +33,48 @@ bool ReadToFar(uint16_t handle, uint16_t segment, uint32_t bytes) {
   return true;
 }
 
-uint16_t Load(uint16_t handle) {
+// The MZ header's fields that place the load image in the file.
+struct MzFields {
+  uint32_t file_bytes;    // the file's length as the header gives it
+  uint32_t header_bytes;
+  uint16_t relocations;
+  uint16_t min_extra;     // paragraphs
+  uint16_t table;         // the relocation table's offset
+};
+
+bool ReadFields(uint16_t handle, MzFields& fields) {
   uint8_t header[MzHeaderFieldBytes];
   pc::dos::Result r = pc::dos::Read(handle, header, sizeof header);
-  if (!r.Ok() || r.value != sizeof header) return 0;
-  if (header[0] != 'M' || header[1] != 'Z') return 0;
+  if (!r.Ok() || r.value != sizeof header) return false;
+  if (header[0] != 'M' || header[1] != 'Z') return false;
   const uint16_t last_page = Word(header + 2);
   const uint16_t pages = Word(header + 4);
-  const uint16_t relocations = Word(header + 6);
-  const uint16_t header_paragraphs = Word(header + 8);
-  const uint16_t min_extra = Word(header + 10);
-  const uint16_t table = Word(header + 24);
-  if (pages == 0 || last_page >= 512) return 0;
-  const uint32_t file_bytes = uint32_t{pages} * 512 - (last_page ? 512 - last_page : 0);
-  const uint32_t header_bytes = uint32_t{header_paragraphs} * 16;
-  if (file_bytes <= header_bytes) return 0;
-  const uint32_t image_bytes = file_bytes - header_bytes;
-  const uint32_t paragraphs = (image_bytes + 15) / 16 + min_extra;
+  if (pages == 0 || last_page >= 512) return false;
+  fields.file_bytes = uint32_t{pages} * 512 - (last_page ? 512 - last_page : 0);
+  fields.header_bytes = uint32_t{Word(header + 8)} * 16;
+  fields.relocations = Word(header + 6);
+  fields.min_extra = Word(header + 10);
+  fields.table = Word(header + 24);
+  return fields.file_bytes > fields.header_bytes;
+}
+
+uint16_t Load(uint16_t handle) {
+  MzFields fields;
+  if (!ReadFields(handle, fields)) return 0;
+  const uint32_t image_bytes = fields.file_bytes - fields.header_bytes;
+  const uint32_t paragraphs = (image_bytes + 15) / 16 + fields.min_extra;
   if (paragraphs > 0xFFFF) return 0;
 
-  r = pc::dos::Allocate(static_cast<uint16_t>(paragraphs));
+  pc::dos::Result r = pc::dos::Allocate(static_cast<uint16_t>(paragraphs));
   if (!r.Ok()) return 0;
   const auto segment = static_cast<uint16_t>(r.value);
   std::memset(Memory() + (uint32_t{segment} << 4), 0, paragraphs * 16);
-  bool ok = pc::dos::Seek(handle, header_bytes, pc::dos::Origin::Start).Ok() &&
+  bool ok = pc::dos::Seek(handle, fields.header_bytes, pc::dos::Origin::Start).Ok() &&
             ReadToFar(handle, segment, image_bytes) &&
-            pc::dos::Seek(handle, table, pc::dos::Origin::Start).Ok();
+            pc::dos::Seek(handle, fields.table, pc::dos::Origin::Start).Ok();
   // Each entry (offset, segment) names a word of the image that holds a
   // paragraph relative to the image: the load segment is added to it.
-  for (uint16_t i = 0; ok && i < relocations; ++i) {
+  for (uint16_t i = 0; ok && i < fields.relocations; ++i) {
     uint8_t entry[4];
     r = pc::dos::Read(handle, entry, sizeof entry);
     if (!r.Ok() || r.value != sizeof entry) {
@@ -102,6 +115,22 @@ uint16_t LoadImageSegment(const char* own_file_name) {
   host::Image.segment = host::Load(handle);
   pc::dos::Close(handle);
   return host::Image.segment;
+}
+
+// DOS runs the .EXE it was given; here that is the file of this name in the
+// current directory, when there is one. No file: nothing was loaded from
+// it, and the program's own reads of it fail as they would on DOS started
+// from another folder.
+bool ImageComplete(const char* own_file_name) {
+  pc::dos::Result r = pc::dos::Open(own_file_name, 0);  // read only
+  if (!r.Ok()) return true;
+  const auto handle = static_cast<uint16_t>(r.value);
+  host::MzFields fields;
+  bool whole = host::ReadFields(handle, fields);
+  r = pc::dos::Seek(handle, 0, pc::dos::Origin::End);
+  whole = whole && r.Ok() && r.value >= fields.file_bytes;
+  pc::dos::Close(handle);
+  return whole;
 }
 
 // The program's own block is its PSP alone (the virtual PC keeps the

@@ -238,17 +238,20 @@ TEST_F(IntroRuns, AKeyWaitingAtTheStartEndsAfterOneFrame) {
   EXPECT_EQ(end[9], 10);
 }
 
-// The module cannot be read: no file in the current directory, or the file
-// cut short inside the module. The card was found; text mode stays.
-TEST_F(IntroRuns, AnUnreadableModuleSaysTheFileIsCorrupted) {
+// No file in the current directory: the module cannot be read, after the
+// card was found. A file cut short is refused before anything, the card
+// untouched. Text mode stays either way and nothing plays.
+TEST_F(IntroRuns, AMissingOrCutFileSaysTheFileIsCorrupted) {
   struct Case {
     const char* what;
     size_t bytes;  // of ZELPIX.EXE to write; 0 for none
+    bool card_found;
   };
   constexpr size_t module = intro::layout::ModuleFileOffset;
-  for (const Case& c : {Case{"no file", 0}, Case{"header only", 600},
-                        Case{"ends before the module", module - 24},
-                        Case{"patterns cut", module + 1084 + 5000}}) {
+  for (const Case& c : {Case{"no file", 0, true}, Case{"header only", 600, false},
+                        Case{"ends before the module", module - 24, false},
+                        Case{"patterns cut", module + 1084 + 5000, false},
+                        Case{"one byte short", exe_.size() - 1, false}}) {
     std::system(("rm -f '" + root_ + "/ZELPIX.EXE'").c_str());
     if (c.bytes) {
       WriteFile(root_ + "/ZELPIX.EXE",
@@ -256,7 +259,9 @@ TEST_F(IntroRuns, AnUnreadableModuleSaysTheFileIsCorrupted) {
     }
     RunResult run = RunIntro("snap END\n");
     EXPECT_EQ(run.exit_code, 0) << c.what;
-    EXPECT_EQ(run.stdout_text, std::string(Credit) + Found + Corrupted) << c.what;
+    EXPECT_EQ(run.stdout_text,
+              c.card_found ? std::string(Credit) + Found + Corrupted : std::string(Corrupted))
+        << c.what;
     std::vector<uint8_t> end = ReadFile(run.out + "/END.SNP");
     ASSERT_EQ(end.size(), TextSnapshotBytes) << c.what;
     EXPECT_EQ(end[5], 3) << c.what;

@@ -167,6 +167,25 @@ def compare(folder_a, folder_b, names=("A", "B")):
     return report
 
 
+def labelled(label, dosbox_folder, host_folder):
+    """compare() of one case's DOSBox and virtual PC results, each line led
+    by the case's label."""
+    return ["%s: %s" % (label, line)
+            for line in compare(dosbox_folder, host_folder, ("dosbox", "host"))]
+
+
+def verdict(problems, work, passed):
+    """A table test's end: the problems and where the results stay, or the
+    line `passed`; returns the exit status."""
+    for line in problems:
+        print(line)
+    if problems:
+        print("(results kept in %s)" % work)
+        return 1
+    print(passed)
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("a")

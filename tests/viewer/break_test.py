@@ -130,16 +130,10 @@ def main():
         dos_out = os.path.join(folder, "dosbox")
         problems += problems_of("dosbox", case, dos_out)
         problems += problems_of("host", case, host_out)
-        problems += ["%s: %s" % (case, p) for p in compare.compare(dos_out, host_out,
-                                                                     ("dosbox", "host"))]
-    for p in problems:
-        print(p)
-    if problems:
-        print("(results kept in %s)" % o.work)
-        return 1
-    print("Ctrl-Break at %d key reads: ^C at the cursor, 255, cursor shape back, on both "
-          "machines (DOSBox sessions of %.1f s at most)" % (len(CASES), max(seconds)))
-    return 0
+        problems += compare.labelled(case, dos_out, host_out)
+    return compare.verdict(problems, o.work, "Ctrl-Break at %d key reads: ^C at the cursor, "
+                           "255, cursor shape back, on both machines (DOSBox sessions of "
+                           "%.1f s at most)" % (len(CASES), max(seconds)))
 
 
 if __name__ == "__main__":
