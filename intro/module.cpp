@@ -23,6 +23,34 @@ bool HasSignature(const uint8_t* header, uint32_t available) {
   return is("M.K.") || is("FLT4");
 }
 
+constexpr uint8_t PackedMarkBytes = 5;  // "ADPCM"
+constexpr uint8_t PackedTableBytes = 16;
+constexpr uint8_t PackedHeadBytes = PackedMarkBytes + PackedTableBytes;
+
+bool IsPacked(LinearAddress at, uint32_t available) {
+  if (available < PackedMarkBytes) return false;
+  uint8_t mark[PackedMarkBytes];
+  ReadModuleBytes(mark, at, sizeof mark);
+  return mark[0] == 'A' && mark[1] == 'D' && mark[2] == 'P' && mark[3] == 'C' && mark[4] == 'M';
+}
+
+// Copies `bytes` within far memory through a small near buffer, in the
+// direction that leaves overlapping bytes intact.
+void MoveModuleBytes(LinearAddress to, LinearAddress from, uint32_t bytes) {
+  uint8_t piece[64];
+  while (bytes > 0) {
+    const uint16_t n = static_cast<uint16_t>(bytes < sizeof piece ? bytes : sizeof piece);
+    const uint32_t skip = to > from ? bytes - n : 0;  // upwards: from the end
+    ReadModuleBytes(piece, from + skip, n);
+    WriteModuleBytes(to + skip, piece, n);
+    if (to <= from) {
+      to += n;
+      from += n;
+    }
+    bytes -= n;
+  }
+}
+
 // True when a stored pattern holds an effect that only the later trackers
 // of the 15-instrument form have (see PlaceModuleData).
 bool UsesLaterEffects(const Module& module) {
@@ -87,6 +115,66 @@ bool ReadModuleHeader(const uint8_t* header, uint32_t available,
   return true;
 }
 
+uint32_t UnpackSamples(const Module& module, LinearAddress data, uint32_t data_bytes,
+                       uint32_t block_bytes) {
+  const uint32_t patterns = static_cast<uint32_t>(module.pattern_count) * PatternBytes;
+  uint32_t unpacked = patterns;
+  bool packed = false;
+  for (uint32_t i = 0, at = patterns; i < module.instrument_count; ++i) {
+    const uint32_t length = module.samples[i].length;
+    unpacked += length;
+    if (length == 0 || at >= data_bytes) continue;
+    const bool this_one = module.form == ModuleForm::Instruments31 &&
+                          IsPacked(data + at, data_bytes - at);
+    packed |= this_one;
+    at += this_one ? PackedHeadBytes + length / 2 : length;
+  }
+  if (!packed || data_bytes <= patterns || block_bytes < data_bytes) {
+    return data_bytes < unpacked ? data_bytes : unpacked;
+  }
+  // The stored samples go to the end of the block first; then each is put
+  // in its place from the front. A packed sample doubles as it unpacks, so
+  // its stored bytes must end no earlier than its unpacked bytes will: the
+  // spare room behind the samples sees to that.
+  MoveModuleBytes(data + patterns + (block_bytes - data_bytes), data + patterns,
+                  data_bytes - patterns);
+  uint32_t from = patterns + (block_bytes - data_bytes);
+  uint32_t to = patterns;
+  for (uint8_t i = 0; i < module.instrument_count && from < block_bytes; ++i) {
+    const uint32_t length = module.samples[i].length;
+    if (length == 0) continue;
+    const uint32_t left = block_bytes - from;
+    if (!IsPacked(data + from, left)) {
+      const uint32_t n = length < left ? length : left;
+      if (to > from) break;  // only in a block without the spare room
+      MoveModuleBytes(data + to, data + from, n);
+      to += n;
+      from += n;
+      if (n < length) break;
+      continue;
+    }
+    if (left < PackedHeadBytes) break;
+    int8_t deltas[PackedTableBytes];
+    ReadModuleBytes(deltas, data + from + PackedMarkBytes, sizeof deltas);
+    from += PackedHeadBytes;
+    uint32_t pairs = length / 2;
+    if (pairs > left - PackedHeadBytes) pairs = left - PackedHeadBytes;
+    if (to + 2 * pairs > from + pairs) break;  // as above
+    uint8_t value = 0;
+    for (uint32_t k = 0; k < pairs; ++k) {
+      const uint8_t nibbles = ReadModuleByte(data + from + k);
+      value = static_cast<uint8_t>(value + deltas[nibbles & 0x0F]);
+      WriteModuleByte(data + to + 2 * k, value);
+      value = static_cast<uint8_t>(value + deltas[nibbles >> 4]);
+      WriteModuleByte(data + to + 2 * k + 1, value);
+    }
+    to += 2 * pairs;
+    from += pairs;
+    if (2 * pairs < length) break;
+  }
+  return to;
+}
+
 bool PlaceModuleData(Module& module, LinearAddress data, uint32_t data_bytes) {
   const uint32_t pattern_bytes =
       static_cast<uint32_t>(module.pattern_count) * PatternBytes;
@@ -126,9 +214,9 @@ bool LoadModuleFromBytes(const uint8_t* bytes, uint32_t size,
   ModuleLayout layout;
   if (!ReadModuleHeader(bytes, size, module, layout)) return false;
   uint32_t data_bytes = size - layout.header_bytes;
-  const uint32_t wanted = layout.pattern_bytes + layout.sample_bytes;
-  if (data_bytes > wanted) data_bytes = wanted;
-  if (data_bytes > block_bytes) data_bytes = block_bytes;
+  uint32_t room = layout.pattern_bytes + layout.sample_bytes + PackedSampleSpareBytes;
+  if (room > block_bytes) room = block_bytes;
+  if (data_bytes > room) data_bytes = room;
   const uint8_t* from = bytes + layout.header_bytes;
   for (uint32_t done = 0; done < data_bytes;) {
     uint32_t piece = data_bytes - done;
@@ -136,7 +224,7 @@ bool LoadModuleFromBytes(const uint8_t* bytes, uint32_t size,
     WriteModuleBytes(block + done, from + done, static_cast<uint16_t>(piece));
     done += piece;
   }
-  return PlaceModuleData(module, block, data_bytes);
+  return PlaceModuleData(module, block, UnpackSamples(module, block, data_bytes, room));
 }
 
 }  // namespace intro

@@ -60,6 +60,22 @@ struct ModuleLayout {
 bool ReadModuleHeader(const uint8_t* header, uint32_t available,
                       Module& module, ModuleLayout& layout);
 
+// Samples packed as 4-bit ADPCM (by later PC trackers) take up to this many
+// bytes more in the file than unpacked: the five bytes "ADPCM" and a table
+// of 16 deltas each, against half the sample's length saved.
+constexpr uint16_t PackedSampleSpareBytes = MaxInstruments * 21;
+
+// Unpacks, in place, the samples of a 31-instrument module that are stored
+// packed: each announced by "ADPCM", then 16 signed deltas, then two
+// samples a byte (low nibble first), each the sample before it plus the
+// delta its nibble picks, starting from 0. `data` holds the `data_bytes`
+// bytes that followed the header in the file, in a block of `block_bytes`;
+// a block of the layout's size plus PackedSampleSpareBytes holds any such
+// module whole (a smaller one ends the samples early). Returns the bytes of
+// patterns and samples as they now lie, at most the layout's size.
+uint32_t UnpackSamples(const Module& module, LinearAddress data, uint32_t data_bytes,
+                       uint32_t block_bytes);
+
 // Binds the module to its patterns and samples, read to `data` (patterns
 // first, then the samples in instrument order). `data_bytes` may be less
 // than the layout asked for: then the samples that are cut short are clipped

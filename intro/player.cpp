@@ -72,16 +72,17 @@ bool ReadModule(uint16_t handle, uint32_t offset) {
   if (!pc::dos::Seek(handle, offset + layout.header_bytes, pc::dos::Origin::Start).Ok()) {
     return false;
   }
-  const uint32_t wanted = layout.pattern_bytes + layout.sample_bytes;
+  // Room for packed samples to unpack in (see UnpackSamples).
+  const uint32_t room = layout.pattern_bytes + layout.sample_bytes + PackedSampleSpareBytes;
   uint16_t segment = 0;
-  if (!TakeBlock(wanted, segment)) return false;
+  if (!TakeBlock(room, segment)) return false;
   const LinearAddress data = LinearAddress{segment} << 4;
   bool failed = false;
-  const uint32_t got = ReadToBlock(handle, data, wanted, failed);
+  const uint32_t got = ReadToBlock(handle, data, room, failed);
   if (failed || got < layout.pattern_bytes) return false;
   Player.header_bytes = layout.header_bytes;
   Player.data = data;
-  Player.data_bytes = got;
+  Player.data_bytes = UnpackSamples(Player.module, data, got, room);
   return true;
 }
 

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Room for what the header asks for, as the intro allocates it.
   intro::ModuleLayout layout;
   if (!intro::ReadModuleHeader(data, static_cast<uint32_t>(size), module, layout)) return 0;
-  uint32_t wanted = layout.pattern_bytes + layout.sample_bytes;
+  uint32_t wanted = layout.pattern_bytes + layout.sample_bytes + intro::PackedSampleSpareBytes;
   if (wanted > 0x90000) wanted = 0x90000;
   far_block.assign(wanted, 0);
   if (!intro::LoadModuleFromBytes(data, static_cast<uint32_t>(size), Base, wanted, module)) {

@@ -1,6 +1,8 @@
 // The test modules' writer: header, patterns and sample data.
 #include "tests/replayer/module_builder.h"
 
+#include <cstdlib>
+
 #include "intro/period_table.h"
 
 namespace replayer_test {
@@ -54,6 +56,30 @@ TestSample NoiseLoop(uint32_t bytes, uint8_t volume, uint32_t seed) {
   return s;
 }
 
+std::vector<uint8_t> PackSample(const std::vector<int8_t>& data, std::vector<int8_t>* unpacked) {
+  static constexpr int8_t Deltas[16] = {0, 1, 2, 4, 8, 16, 32, 64, -1, -2, -4, -8, -16, -32, -64, -128};
+  std::vector<uint8_t> out = {'A', 'D', 'P', 'C', 'M'};
+  for (int8_t d : Deltas) out.push_back(static_cast<uint8_t>(d));
+  if (unpacked) unpacked->clear();
+  int value = 0;
+  auto pick = [&](int8_t wanted) {
+    int best = 0;
+    for (int n = 1; n < 16; ++n) {
+      const int v = value + Deltas[n];
+      if (v >= -128 && v <= 127 && std::abs(v - wanted) < std::abs(value + Deltas[best] - wanted)) best = n;
+    }
+    value += Deltas[best];
+    if (unpacked) unpacked->push_back(static_cast<int8_t>(value));
+    return static_cast<uint8_t>(best);
+  };
+  for (size_t i = 0; i < data.size(); i += 2) {
+    const uint8_t low = pick(data[i]);
+    const uint8_t high = pick(data[i + 1]);
+    out.push_back(static_cast<uint8_t>(low | (high << 4)));
+  }
+  return out;
+}
+
 int ModuleBuilder::AddSample(const TestSample& sample) {
   samples_.push_back(sample);
   return static_cast<int>(samples_.size());
@@ -100,6 +126,10 @@ std::vector<uint8_t> ModuleBuilder::Build() const {
     }
   }
   for (int i = 0; i < instruments && i < static_cast<int>(samples_.size()); ++i) {
+    if (samples_[i].packed) {
+      for (uint8_t b : PackSample(samples_[i].data)) out.push_back(b);
+      continue;
+    }
     for (int8_t b : samples_[i].data) out.push_back(static_cast<uint8_t>(b));
   }
   return out;

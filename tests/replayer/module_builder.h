@@ -17,7 +17,14 @@ struct TestSample {
   uint8_t finetune = 0;
   uint32_t repeat = 0;         // bytes, even
   uint32_t repeat_length = 2;  // bytes, even; 2 plays once
+  bool packed = false;         // stored as 4-bit ADPCM (see PackSample)
 };
+
+// A sample as a later PC tracker packs it: "ADPCM", 16 signed deltas, then
+// two nibbles a byte, low first, each picking the delta from the sample
+// before (starting at 0). Each nibble picks the delta that comes nearest
+// the data; `unpacked` gets what the packing stands for.
+std::vector<uint8_t> PackSample(const std::vector<int8_t>& data, std::vector<int8_t>* unpacked = nullptr);
 
 struct Cell {
   uint16_t period = 0;

@@ -1,5 +1,6 @@
 // The loader's checks and clipping, and the mixer's voice model.
 #include <gtest/gtest.h>
+#include <xmp.h>
 
 #include <cmath>
 #include <cstring>
@@ -93,6 +94,55 @@ TEST(ModuleLoad, RefusesWhatIsNoModule) {
     EXPECT_FALSE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m))
         << c.what;
   }
+}
+
+// Samples packed as 4-bit ADPCM unpack in place, whatever their sizes (a
+// packed one-word sample is longer than unpacked), to what the packing
+// stands for and to what libxmp unpacks; the plain samples between them
+// keep their bytes. A file that ends inside a packed sample clips it.
+TEST(ModuleLoad, PackedSamplesUnpackInPlace) {
+  ModuleBuilder b;
+  std::vector<TestSample> samples = {OneShot(1000, 64), OneShot(300, 40), OneShot(2, 64),
+                                     NoiseLoop(500, 50, 9), OneShot(2, 30), OneShot(64, 64)};
+  for (int i : {0, 2, 3, 5}) samples[i].packed = true;
+  samples[2].data = {-3, 77};
+  std::vector<std::vector<int8_t>> expected;
+  for (const TestSample& s : samples) {
+    b.AddSample(s);
+    std::vector<int8_t> unpacked = s.data;
+    if (s.packed) PackSample(s.data, &unpacked);
+    expected.push_back(unpacked);
+  }
+  b.Set(0, 0, 0, {Note(2, 0), 1, 0, 0});
+  std::vector<uint8_t> bytes = b.Build();
+
+  intro::Module m;
+  ASSERT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m));
+  xmp_context ctx = xmp_create_context();
+  ASSERT_EQ(xmp_load_module_from_memory(ctx, bytes.data(), static_cast<long>(bytes.size())), 0);
+  xmp_module_info info;
+  xmp_get_module_info(ctx, &info);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const intro::SampleHeader& s = m.samples[i];
+    ASSERT_EQ(s.length, expected[i].size()) << "sample " << i;
+    const auto* ours = reinterpret_cast<const int8_t*>(host::Memory() + s.start);
+    EXPECT_EQ(std::vector<int8_t>(ours, ours + s.length), expected[i]) << "sample " << i;
+    const xmp_sample& theirs = info.mod->xxs[i];
+    ASSERT_EQ(theirs.len, static_cast<int>(s.length)) << "sample " << i;
+    EXPECT_EQ(std::memcmp(theirs.data, ours, s.length), 0) << "sample " << i;
+    if (i > 0) EXPECT_EQ(s.start, m.samples[i - 1].start + m.samples[i - 1].length);
+  }
+  xmp_release_module(ctx);
+  xmp_free_context(ctx);
+
+  // Without the last two samples and 8 bytes (16 nibbles) of sample 4.
+  bytes.resize(bytes.size() - (5 + 16 + 32) - 2 - 8);
+  ASSERT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m));
+  EXPECT_EQ(m.samples[2].length, 2u);
+  EXPECT_EQ(m.samples[3].length, expected[3].size() - 16);
+  EXPECT_EQ(std::memcmp(host::Memory() + m.samples[3].start, expected[3].data(), m.samples[3].length), 0);
+  EXPECT_EQ(m.samples[4].length, 0u);
+  EXPECT_EQ(m.samples[5].length, 0u);
 }
 
 // Headers as trackers have left them: garbage in the order table past the
@@ -309,6 +359,15 @@ TEST(Replayer, LoopInversionTurnsLoopBytesOverInPlace) {
   }
 }
 
+// A player at the start of the song in `bytes`, which must load.
+intro::ReplayerState& SongStart(const std::vector<uint8_t>& bytes) {
+  static intro::Module m;
+  static intro::ReplayerState p;
+  EXPECT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m));
+  intro::InitReplayer(p, m, 22000);
+  return p;
+}
+
 // A recording of a tremolo followed by plain rows: on the first tick of
 // each later row the channel sounds at its plain volume again (the same
 // loudness as the note without tremolo), while on the tremolo row's other
@@ -323,11 +382,7 @@ TEST(Replayer, PlainVolumeOnTheFirstTickAfterATremolo) {
     } else {
       b.Set(0, 0, 0, {Note(2, 0), tone, 0, 0});
     }
-    const std::vector<uint8_t> bytes = b.Build();
-    static intro::Module m;
-    static intro::ReplayerState p;
-    EXPECT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m));
-    intro::InitReplayer(p, m, 22000);
+    intro::ReplayerState& p = SongStart(b.Build());
     std::vector<uint8_t> out(8 * 6 * 440);
     intro::RenderOutput(p, out.data(), static_cast<uint16_t>(out.size()));
     return out;
@@ -379,10 +434,7 @@ TEST(Replayer, FifteenInstrumentFilesTakeEffectsOneAndTwoFromWhatTheyUse) {
     if (c.past_the_song) b.SetOrders({0, 1});
     std::vector<uint8_t> bytes = b.Build();
     if (c.past_the_song) bytes[470] = 1;  // the song is position 0 alone
-    static intro::Module m;
-    static intro::ReplayerState p;
-    ASSERT_TRUE(intro::LoadModuleFromBytes(bytes.data(), bytes.size(), Block, BlockBytes, m)) << c.what;
-    intro::InitReplayer(p, m, 22000);
+    intro::ReplayerState& p = SongStart(bytes);
     for (int i = 0; i < 3; ++i) intro::ReplayerTick(p);
     EXPECT_EQ(p.mixer.voices[0].period, c.period) << c.what;
   }

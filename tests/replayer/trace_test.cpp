@@ -277,6 +277,25 @@ std::vector<uint8_t> Flt4() {
   return b.Build();
 }
 
+// Samples packed as 4-bit ADPCM beside plain ones, as later PC trackers
+// wrote them into M.K. files.
+std::vector<uint8_t> Packed() {
+  B b;
+  TestSample tone = NoiseLoop(2048, 48, 1111);
+  tone.packed = true;
+  TestSample shot = OneShot(1000, 60);
+  shot.packed = true;
+  const uint8_t t = static_cast<uint8_t>(b.AddSample(tone));
+  const uint8_t plain = static_cast<uint8_t>(b.AddSample(NoiseLoop(1024, 40, 2222)));
+  const uint8_t s = static_cast<uint8_t>(b.AddSample(shot));
+  for (int row = 0; row < 64; row += 4) {
+    b.Set(0, row, 0, {Note(1 + row / 16 % 3, row % 12), t, 0, 0});
+    b.Set(0, row + 2, 1, {Note(2, row % 7), plain, 0, 0});
+    b.Set(0, row, 2, {Note(3, 0), s, 0, 0});
+  }
+  return b.Build();
+}
+
 std::vector<uint8_t> Swaps() {
   B b;
   const uint8_t sq = static_cast<uint8_t>(b.AddSample(NoiseLoop(2048, 40, 102947)));
@@ -416,6 +435,7 @@ const std::vector<Case>& Cases() {
       {"old form", OldForm, 6 * 16, {}},
       {"old form, later effects", LaterOldForm, 6 * 16, {}},
       {"FLT4", Flt4, 6 * 64 + 30, {}},
+      {"packed samples", Packed, 6 * 64, {}},
       {"song", Song, 6 * 64 * 3, {}},
       {"stop", Stop, 6 * 20, {{"F00", 0, 3, 63, -1, Length}}},
       {"delays", Delays, 6 * 20, {{"Pattern delay", 0, 1, 1, 0, Volume}}},
