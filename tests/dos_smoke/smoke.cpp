@@ -1,6 +1,7 @@
 // A small DOS program that touches each piece of the DOS runtime: '$'
 // output, a static constructor, far memory, handler slots of every kind,
-// a DOS error, 64-bit division, exit actions and the exit code.
+// a DOS error, the delay against the timer, 64-bit division, exit actions
+// and the exit code.
 #include <cstdint>
 
 #include "platform/pc.h"
@@ -154,8 +155,14 @@ void CheckTimerHandlers() {
   pc::SetVector(TimerIrqVector, old);
   PrintValue("irqs", Smoke.timer_irqs >= 3 ? 1 : 0);
 
-  pc::CalibrateDelay();  // runs; its timing is not checked here
-  pc::DelayMs(1);
+  // A delay lasts its milliseconds of the machine's own clock, whatever the
+  // CPU did meanwhile: 330 ms are six BIOS ticks (5 to 7 with the phase).
+  pc::CalibrateDelay();
+  WaitTicks(4);  // DOSBox's cycles=max speeds up after a start
+  const uint16_t before = pc::Peek16(pc::bios::TickCount);
+  pc::DelayMs(330);
+  const auto ticks = static_cast<uint16_t>(pc::Peek16(pc::bios::TickCount) - before);
+  PrintValue("delay", ticks >= 5 && ticks <= 7 ? 1 : ticks + 100);
 }
 
 // IRQ 8: the clock chip's periodic interrupt; reading status C re-arms it.
