@@ -4,23 +4,44 @@ FUZZ_BUILD := build/fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 10
 
-.PHONY: all setup configure run intro test dosbox clean fuzz
+# What `make run` and `make intro` build: the Linux viewer and the art; the
+# window intro and the ZELPIX.EXE it reads its music and pictures from.
+VIEWER_TARGETS := kolvaview release_art
+INTRO_TARGETS := zelpix zelpix_dos
+
+.PHONY: all setup setup-viewer setup-intro configure configure-viewer configure-intro \
+	run intro test dosbox clean fuzz
 
 all: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
+# Each goal installs only what it needs (tools/setup.sh names the sets);
+# everything (all, test, fuzz, dosbox) needs the whole test set.
 setup:
-	@bash tools/setup.sh
+	@bash tools/setup.sh test
+setup-viewer:
+	@bash tools/setup.sh viewer
+setup-intro:
+	@bash tools/setup.sh intro
 
+# Configured every time (a fraction of a second when nothing changed), so a
+# build set up for the viewer finds what a later `make test` installed.
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 configure: setup
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(CONFIGURE)
+configure-viewer: setup-viewer
+	@$(CONFIGURE)
+configure-intro: setup-intro
+	@$(CONFIGURE)
 
-run: all
+run: configure-viewer
+	cmake --build $(BUILD) -j$(JOBS) --target $(VIEWER_TARGETS)
 	@bash tools/run-viewer.sh $(BUILD)/release
 
 # The intro in an SDL2 window, started in the release folder (it reads its
 # module and pictures out of ZELPIX.EXE there).
-intro: all
+intro: configure-intro
+	cmake --build $(BUILD) -j$(JOBS) --target $(INTRO_TARGETS)
 	@cd $(BUILD)/release && ./zelpix
 
 fuzz: setup

@@ -61,9 +61,10 @@ function(release_tool name)
 endfunction()
 
 # release_test(name SOURCES ... LIBS ... [ARGS ...] [TIMEOUT s]): a GoogleTest program.
+# Without GoogleTest (a viewer-only set-up) there are no tests.
 function(release_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;ARGS" ${ARGN})
-  if(RELEASE_FUZZ)
+  if(RELEASE_FUZZ OR NOT GTest_FOUND)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})

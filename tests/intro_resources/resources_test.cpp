@@ -1,10 +1,11 @@
 // Checks of the intro's generated resources: the module's exact form, that
 // libxmp plays it through all its positions and back to the start with a
 // sane level, the picture and palette's fixed colours, the end screen's text
-// rows, and that the generators give the same bytes again and refuse bad
-// sources with a clear message.
+// rows, the preview picture, and that the generators give the same bytes
+// again and refuse bad sources with a clear message.
 #include <gtest/gtest.h>
 #include <xmp.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -165,6 +166,52 @@ TEST(IntroPicture, PaletteHasBlackAndTheScopeWhite) {
   for (uint8_t v : pal) ASSERT_LE(v, 63) << "6-bit DAC values";
   EXPECT_EQ(std::vector<uint8_t>(pal.begin(), pal.begin() + 3), (std::vector<uint8_t>{0, 0, 0}));
   EXPECT_EQ(std::vector<uint8_t>(pal.begin() + 45, pal.begin() + 48), (std::vector<uint8_t>{63, 63, 63}));
+}
+
+// The preview is the mode 13h screen three times enlarged (rows 0 to 9
+// black), through the palette, as a deflated PNG whose chunks check out.
+TEST(IntroPicture, PreviewIsTheScreenEnlargedAndCompressed) {
+  const std::vector<uint8_t> png = Load(PREVIEW_FILE);
+  const std::vector<uint8_t> picture = Load(PICTURE_FILE);
+  const std::vector<uint8_t> palette = Load(PALETTE_FILE);
+  ASSERT_GE(png.size(), 8u);
+  ASSERT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 8),
+            (std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+  EXPECT_LT(png.size(), 64u * 1024) << "the rows are stored, not deflated";
+  auto be32 = [&](size_t at) { return uint32_t(Be16(png, at)) << 16 | Be16(png, at + 2); };
+  std::vector<uint8_t> idat;
+  uint32_t width = 0, height = 0;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t length = be32(at);
+    ASSERT_LE(at + 12 + length, png.size());
+    const std::string type(png.begin() + at + 4, png.begin() + at + 8);
+    EXPECT_EQ(crc32(0, &png[at + 4], length + 4), be32(at + 8 + length)) << type;
+    if (type == "IHDR") {
+      width = be32(at + 8);
+      height = be32(at + 12);
+    }
+    if (type == "IDAT") idat.insert(idat.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
+    at += 12 + length;
+  }
+  ASSERT_EQ(width, 960u);
+  ASSERT_EQ(height, 600u);
+  std::vector<uint8_t> rows((width * 3 + 1) * height);
+  uLongf size = rows.size();
+  ASSERT_EQ(uncompress(rows.data(), &size, idat.data(), idat.size()), Z_OK);
+  ASSERT_EQ(size, rows.size());
+  int wrong = 0;
+  for (uint32_t y = 0; y < height; ++y) {
+    ASSERT_EQ(rows[y * (width * 3 + 1)], 0) << "row " << y << " filter";
+    for (uint32_t x = 0; x < width; ++x) {
+      const int screen_row = static_cast<int>(y / 3);
+      const uint8_t index = screen_row < 10 ? 0 : picture[(screen_row - 10) * 320 + x / 3];
+      for (int k = 0; k < 3; ++k) {
+        const int want = palette[index * 3 + k] * 255 / 63;
+        wrong += rows[y * (width * 3 + 1) + 1 + x * 3 + k] != want;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(IntroEndScreen, ArtworkAboveBlankTextRows) {

@@ -1,4 +1,4 @@
-// A minimal PNG writer (8-bit RGB, uncompressed deflate blocks) for previews.
+// A minimal PNG writer (8-bit RGB, zlib-compressed) for previews.
 #pragma once
 
 #include <cstdint>
