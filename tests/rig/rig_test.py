@@ -3,6 +3,7 @@
 feed RIG.EXE, and the comparison of results folders."""
 
 import os
+import shutil
 import struct
 import sys
 import tempfile
@@ -107,6 +108,8 @@ def snapshot(text=None, dac=None, frame=None, mode=3, shape=0x0607):
 class CompareTest(unittest.TestCase):
     def folders(self, a_files, b_files):
         a, b = tempfile.mkdtemp(), tempfile.mkdtemp()
+        for folder in (a, b):
+            self.addCleanup(shutil.rmtree, folder)
         for folder, files in ((a, a_files), (b, b_files)):
             for name, data in files.items():
                 with open(os.path.join(folder, name), "wb") as f:
