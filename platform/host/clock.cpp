@@ -1,7 +1,6 @@
 // The machine's clock: the wall clock for a person, or virtual time that
 // moves only when the program waits, so a scripted run is fast and repeats.
 #include <chrono>
-#include <thread>
 
 #include "platform/host/internal.h"
 #include "platform/host/sound_blaster.h"
@@ -60,7 +59,7 @@ uint64_t NowNs() {
 
 void PauseIfReal(uint32_t us) {
   if (clock_state.kind == ClockKind::Real) {
-    std::this_thread::sleep_for(std::chrono::microseconds(us));
+    CurrentFrontEnd().Pause(us);
     // After a real pause the next idle call looks at the clock at once.
     clock_state.polls_until_clock_read = 1;
   }

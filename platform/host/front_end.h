@@ -36,6 +36,11 @@ class FrontEnd {
   // silence) at `rate_hz`, the next ones in order, as machine time passed.
   // Default: not heard.
   virtual void Sound(const uint8_t* /*samples*/, size_t /*count*/, uint32_t /*rate_hz*/) {}
+  // The program waits for a person on the wall clock (a key wait, a delay):
+  // give the CPU back for `us` microseconds. Default: the thread sleeps. A
+  // front end whose thread must keep serving its own events (a web page)
+  // yields to them instead.
+  virtual void Pause(uint32_t us);
 };
 
 // Shows nothing, types nothing.

@@ -3,9 +3,11 @@
 // comes back to the RunInMachine that started it.
 #include <unistd.h>
 
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/host/internal.h"
 #include "platform/terminate.h"
@@ -33,6 +35,8 @@ void Equipment(pc::Regs& regs) { regs.ax = BdaWord(EquipmentWord); }
 void MemorySize(pc::Regs& regs) { regs.ax = BdaWord(MemoryKb); }
 
 }  // namespace
+
+void FrontEnd::Pause(uint32_t us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
 
 void FrontEnd::StandardOutput(const char* bytes, size_t count) {
   while (count > 0) {

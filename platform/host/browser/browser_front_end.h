@@ -1,0 +1,72 @@
+// The web page front end: the virtual PC compiled to WebAssembly, its
+// screen in a canvas, its keys from the page, the sound card through
+// WebAudio. The page's script (page.js) owns the canvas and the audio; this
+// side hands it pictures and samples.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/host/front_end.h"
+#include "platform/host/headless_front_end.h"
+#include "platform/host/screen_pixels.h"
+
+namespace host {
+
+// The BIOS code of a key the page reports (KeyboardEvent.key and the Ctrl
+// and Alt states), or 0 when it gives none. Ctrl-C, Ctrl-Pause and
+// Ctrl-Cancel are the break key and are not mapped here.
+uint16_t BiosCodeOfWebKey(const std::string& key, bool ctrl, bool alt);
+bool IsBreakWebKey(const std::string& key, bool ctrl);
+
+// The screen into the page's canvas: the picture painted at most 60 times a
+// second and handed over only when it changed.
+class CanvasScreen {
+ public:
+  // Reads the fonts embedded at /fonts (8x16 and 8x8 PSF).
+  CanvasScreen();
+  void Show(bool force);
+
+ private:
+  TextFonts fonts_;
+  Picture picture_;
+  Picture shown_;
+  double next_frame_ms_ = 0;
+};
+
+// A person at the page, on the wall clock.
+class BrowserFrontEnd : public FrontEnd {
+ public:
+  BrowserFrontEnd();
+  ~BrowserFrontEnd() override;
+
+  void Present(bool force) override;
+  // The keys the page queued; the page's stop request ends the run.
+  void PollInput() override;
+  void Beep() override {}
+  void Finish() override;
+  void Sound(const uint8_t* samples, size_t count, uint32_t rate_hz) override;
+  // Yields to the page's event loop for the time asked.
+  void Pause(uint32_t us) override;
+
+ private:
+  CanvasScreen screen_;
+  bool listening_ = false;
+};
+
+// A scripted run in the page (tests): the headless front end's script and
+// results, on the virtual clock, with the screen shown in the canvas and
+// the page's event loop served now and then.
+class ScriptedBrowserFrontEnd : public HeadlessFrontEnd {
+ public:
+  using HeadlessFrontEnd::HeadlessFrontEnd;
+  void Present(bool force) override;
+
+ private:
+  CanvasScreen screen_;
+  double next_yield_ms_ = 0;
+};
+
+}  // namespace host

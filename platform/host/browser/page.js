@@ -1,0 +1,197 @@
+// The page around the virtual PC: loads the programs and the release's
+// files once (so it works offline afterwards), starts one program at a time
+// on a fresh machine, draws its pictures into the canvas, plays its sound
+// through WebAudio from the first key or click, and puts dropped or chosen
+// files into C:\DROPPED. Nothing is sent anywhere.
+'use strict';
+(function () {
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d');
+  const status = document.getElementById('status');
+  const factories = { kolvaview: window.Kolvaview, zelpix: window.Zelpix };
+  const DroppedFolder = '/c/DROPPED';
+
+  const release = {};   // file name -> bytes, for drive C:
+  const dropped = {};   // file name -> bytes, for C:\DROPPED
+  const binaries = {};  // program -> its .wasm bytes
+  let running = null;   // { module, name, ended: resolve function }
+  let queued = null;    // what starts once the running program has stopped
+  let image = null;
+  let audio = null;
+  let audioTime = 0;
+
+  // ------------------------------------------------------------ Screen
+  function showPicture(buffer, pointer, width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      image = null;
+    }
+    if (!image) image = context.createImageData(width, height);
+    const source = new Uint32Array(buffer, pointer, width * height);
+    const out = new Uint32Array(image.data.buffer);
+    // 0xFFRRGGBB words to the canvas's R, G, B, A bytes.
+    for (let i = 0; i < source.length; ++i) {
+      const p = source[i];
+      out[i] = 0xFF000000 | (p & 0xFF) << 16 | (p & 0xFF00) | (p >>> 16 & 0xFF);
+    }
+    context.putImageData(image, 0, 0);
+  }
+
+  // ------------------------------------------------------------- Sound
+  // Browsers start audio only after a person's gesture.
+  function startAudio() {
+    if (!audio) {
+      const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+      if (!AudioContextClass) return;
+      audio = new AudioContextClass();
+    }
+    if (audio.state === 'suspended') audio.resume();
+  }
+  document.addEventListener('keydown', startAudio, true);
+  document.addEventListener('pointerdown', startAudio, true);
+
+  // Unsigned 8-bit mono samples at the card's rate, queued back to back; a
+  // short lead absorbs the machine's uneven pace, and a stream that falls
+  // behind starts over.
+  function playSound(samples, rate) {
+    if (api.recording) api.recording.push(Uint8Array.from(samples));
+    if (!audio || audio.state !== 'running') return;
+    const buffer = audio.createBuffer(1, samples.length, rate);
+    const data = buffer.getChannelData(0);
+    for (let i = 0; i < samples.length; ++i) data[i] = (samples[i] - 128) / 128;
+    const source = audio.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.destination);
+    const now = audio.currentTime;
+    if (audioTime < now + 0.01 || audioTime > now + 0.5) audioTime = now + 0.08;
+    source.start(audioTime);
+    audioTime += samples.length / rate;
+  }
+
+  // ---------------------------------------------------------- Programs
+  function writeFolder(FS, folder, files) {
+    FS.mkdirTree(folder);
+    for (const name of Object.keys(files)) FS.writeFile(folder + '/' + name, files[name]);
+  }
+
+  // Starts `name` with its arguments on a fresh machine; `files` are extra
+  // files (path -> bytes) for a scripted run. Resolves to { code, module }
+  // when the program has ended.
+  function run(name, args, files) {
+    return new Promise(function (resolve) {
+      const start = function () {
+        const entry = { name: name, module: null, ended: resolve };
+        running = entry;
+        factories[name]({
+          wasmBinary: binaries[name],
+          showPicture: showPicture,
+          playSound: playSound,
+          print: function (text) { status.textContent = text; },
+          printErr: function (text) { console.log(text); },
+          programEnded: function (code) {
+            if (running === entry) running = null;
+            resolve({ code: code, module: entry.module });
+            if (queued) { const next = queued; queued = null; next(); }
+          },
+        }).then(function (module) {
+          entry.module = module;
+          writeFolder(module.FS, '/c', release);
+          writeFolder(module.FS, DroppedFolder, dropped);
+          for (const path of Object.keys(files || {})) {
+            module.FS.mkdirTree(path.substring(0, path.lastIndexOf('/')) || '/');
+            module.FS.writeFile(path, files[path]);
+          }
+          module.callMain(args);
+        });
+      };
+      if (running) {
+        queued = start;
+        if (running.module) running.module.stopRequested = true;
+      } else {
+        start();
+      }
+    });
+  }
+
+  // A person's session: the program, then a key or click brings the viewer back.
+  async function session(name, cwd) {
+    canvas.focus();
+    status.textContent = '';
+    const result = await run(name, ['--root', '/c', '--cwd', cwd || '/c']);
+    if (running || queued) return result;
+    status.textContent = 'The ' + (name === 'zelpix' ? 'intro' : 'viewer') +
+        ' has ended; a key or click starts the viewer.';
+    const again = function (event) {
+      if (event.type === 'keydown') event.preventDefault();
+      document.removeEventListener('keydown', again, true);
+      canvas.removeEventListener('pointerdown', again);
+      if (!running && !queued) session('kolvaview');
+    };
+    document.addEventListener('keydown', again, true);
+    canvas.addEventListener('pointerdown', again);
+    return result;
+  }
+
+  // ------------------------------------------------------------- Files
+  async function addFiles(list) {
+    for (const file of Array.from(list)) dropped[file.name] = new Uint8Array(await file.arrayBuffer());
+    if (list.length > 0) session('kolvaview', DroppedFolder);
+  }
+  document.getElementById('choose').addEventListener('change', function (event) {
+    addFiles(event.target.files);
+    event.target.value = '';
+  });
+  document.addEventListener('dragover', function (event) {
+    event.preventDefault();
+    document.body.classList.add('dragging');
+  });
+  document.addEventListener('dragleave', function () { document.body.classList.remove('dragging'); });
+  document.addEventListener('drop', function (event) {
+    event.preventDefault();
+    document.body.classList.remove('dragging');
+    addFiles(event.dataTransfer.files);
+  });
+  for (const id of ['intro', 'viewer']) {
+    document.getElementById(id).addEventListener('click', function (event) {
+      event.currentTarget.blur();  // Enter and Space go to the program, not the button
+      session(id === 'intro' ? 'zelpix' : 'kolvaview');
+    });
+  }
+
+  // -------------------------------------------------- For tests and figures
+  const api = {
+    recording: null,
+    run: run,
+    session: session,
+    // The visible text screen now: mode, columns, rows, cursor column and
+    // row, then the cells (character, attribute).
+    screen: function () {
+      if (!running || !running.module) return null;
+      const module = running.module;
+      const pointer = module._web_screen();
+      const bytes = module.HEAPU8;
+      const length = 5 + bytes[pointer + 1] * bytes[pointer + 2] * 2;
+      return Array.from(bytes.subarray(pointer, pointer + length));
+    },
+    running: function () { return running ? running.name : null; },
+  };
+
+  async function load() {
+    const fetchBytes = async function (url) {
+      const response = await fetch(url);
+      if (!response.ok) throw new Error(url + ': ' + response.status);
+      return new Uint8Array(await response.arrayBuffer());
+    };
+    const names = await (await fetch('files.json')).json();
+    await Promise.all(names.map(async function (name) { release[name] = await fetchBytes('release/' + name); })
+      .concat(Object.keys(factories).map(async function (name) { binaries[name] = await fetchBytes(name + '.wasm'); })));
+  }
+  api.ready = load().then(function () {
+    session('kolvaview');
+  }, function (error) {
+    status.textContent = 'Cannot load the release: ' + error.message;
+    throw error;
+  });
+  window.release = api;
+})();
