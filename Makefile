@@ -10,7 +10,7 @@ VIEWER_TARGETS := kolvaview release_art
 INTRO_TARGETS := zelpix zelpix_dos
 
 .PHONY: all setup setup-viewer setup-intro configure configure-viewer configure-intro \
-	run intro test dosbox clean fuzz
+	run intro test dosbox clean fuzz web serve
 
 all: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -43,6 +43,15 @@ run: configure-viewer
 intro: configure-intro
 	cmake --build $(BUILD) -j$(JOBS) --target $(INTRO_TARGETS)
 	@cd $(BUILD)/release && ./zelpix
+
+# The release in a web page (build/web), and a local server for it.
+web: configure
+	cmake --build $(BUILD) -j$(JOBS) --target web
+
+SERVE_PORT ?= 8000
+serve: web
+	@echo "The release's page: http://127.0.0.1:$(SERVE_PORT)/ (Ctrl-C stops the server)"
+	@cd $(BUILD)/web && python3 -m http.server $(SERVE_PORT) --bind 127.0.0.1
 
 fuzz: setup
 	@test -f $(FUZZ_BUILD)/CMakeCache.txt || cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

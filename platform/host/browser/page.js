@@ -135,8 +135,9 @@
 
   // ------------------------------------------------------------- Files
   async function addFiles(list) {
-    for (const file of Array.from(list)) dropped[file.name] = new Uint8Array(await file.arrayBuffer());
-    if (list.length > 0) session('kolvaview', DroppedFolder);
+    const chosen = Array.from(list);  // the input's list empties when it is reset
+    for (const file of chosen) dropped[file.name] = new Uint8Array(await file.arrayBuffer());
+    if (chosen.length > 0) session('kolvaview', DroppedFolder);
   }
   document.getElementById('choose').addEventListener('change', function (event) {
     addFiles(event.target.files);
