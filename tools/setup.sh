@@ -8,7 +8,8 @@
 #                           targets and the benchmarks (make, make test)
 #
 # Each set takes the packages of the sets before it; a package goes into the
-# first set that needs it.
+# first set that needs it. The test set also installs the browser tests'
+# driver from the npm registry (pinned by tests/browser/package-lock.json).
 set -eu
 
 viewer_packages=(cmake g++ make)
@@ -20,6 +21,7 @@ test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   dosbox tmux sox xvfb valgrind python3
+  emscripten node-acorn chromium nodejs
 )
 
 set_name=${1:-test}
@@ -37,14 +39,22 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then
-  echo "setup ($set_name): installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-else
-  echo "setup ($set_name): missing packages; run:"
-  echo "  sudo apt-get install -y ${missing[*]}"
-  exit 1
+# npm comes with some builds of nodejs; Debian's own nodejs needs the npm package.
+if [ "$set_name" = test ] && ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "setup ($set_name): installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  else
+    echo "setup ($set_name): missing packages; run:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+fi
+browser_tests="$(dirname "$0")/../tests/browser"
+if [ "$set_name" = test ] && [ ! -f "$browser_tests/node_modules/puppeteer-core/package.json" ]; then
+  echo "setup: installing the browser tests' driver (npm ci in tests/browser)"
+  npm ci --prefix "$browser_tests" --no-audit --no-fund --ignore-scripts --loglevel=error >/dev/null
 fi
