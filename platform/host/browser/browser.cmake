@@ -37,9 +37,10 @@ function(web_objects out subfolder)
     get_filename_component(object_dir ${object} DIRECTORY)
     add_custom_command(OUTPUT ${object}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${object_dir}
-      COMMAND ${web_env} ${WEB_EMXX} ${web_flags} ${A_FLAGS} -c ${source} -o ${object}
+      COMMAND ${web_env} ${WEB_EMXX} ${web_flags} ${A_FLAGS} -MD -MF ${object}.d -c ${source}
+              -o ${object}
       DEPENDS ${source}
-      IMPLICIT_DEPENDS CXX ${source}
+      DEPFILE ${object}.d
       COMMENT "em++ ${relative}"
       VERBATIM)
     list(APPEND objects ${object})
