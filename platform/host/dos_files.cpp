@@ -35,6 +35,8 @@ struct Listing {
   std::vector<Entry> entries;  // in search order
   std::unordered_map<std::string, size_t> by_short;
   std::unordered_map<std::string, size_t> by_linux;
+  // Linux names in DOS's case and code page (those DOS can spell).
+  std::unordered_map<std::string, size_t> by_long;
 
   void Index() {
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -43,10 +45,33 @@ struct Listing {
     });
     by_short.clear();
     by_linux.clear();
+    by_long.clear();
     for (size_t i = 0; i < entries.size(); ++i) {
       by_short.emplace(entries[i].short_name, i);
       by_linux.emplace(entries[i].linux_name, i);
+      bool lossy = false;
+      std::string long_form = DosForm(entries[i].linux_name, lossy);
+      if (!lossy) by_long.emplace(std::move(long_form), i);
     }
+  }
+
+  // The entry a name a program wrote names. An 8.3 name written as such
+  // is the entry's listed name; any other name is a Linux name, matched as
+  // written, then in any case; failing those, the 8.3 name DOS makes of it
+  // by cutting ("LONGNAME1.TEXT" is LONGNAME.TEX).
+  const Entry* Find(std::string_view written, const std::string& short_name) const {
+    std::string upper;
+    for (const char c : written) upper.push_back(Upper(c));
+    const bool written_as_short = upper == short_name;
+    auto found = by_short.find(short_name);
+    if (written_as_short) return found == by_short.end() ? nullptr : &entries[found->second];
+    if (auto linux_name = by_linux.find(std::string(written)); linux_name != by_linux.end()) {
+      return &entries[linux_name->second];
+    }
+    if (auto long_name = by_long.find(upper); long_name != by_long.end()) {
+      return &entries[long_name->second];
+    }
+    return found == by_short.end() ? nullptr : &entries[found->second];
   }
 };
 
@@ -68,10 +93,21 @@ struct Search {
 constexpr size_t SearchSlots = 32;
 constexpr uint8_t SearchMagic = 0xB2;
 
-struct DriveState {
-  std::string root = "/";          // the mounted folder, no trailing '/'
-  std::vector<std::string> cwd_dos;    // short names from C:\ down
+// A drive letter over a Linux folder, with its own current directory.
+struct MountedDrive {
+  bool mounted = false;
+  std::string root = "/";              // the mounted folder, no trailing '/'
+  std::vector<std::string> cwd_dos;    // short names from the drive's root down
   std::vector<std::string> cwd_linux;  // the same directories' Linux names
+};
+
+// Drive C: and the second drive (FirstDrive + index).
+constexpr char FirstDrive = 'C';
+constexpr size_t DriveCount = 2;
+
+struct DriveState {
+  MountedDrive drives[DriveCount];
+  size_t current = 0;  // index into drives
   Handle handles[Handles];
   uint8_t* dta = nullptr;
   Search searches[SearchSlots];
@@ -85,8 +121,16 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-std::string LinuxDir(const std::vector<std::string>& linux_names) {
-  std::string path = Drive.root;
+// The index of the mounted drive `letter` names (either case), or -1.
+int DriveIndex(char letter) {
+  const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+  const int index = upper - FirstDrive;
+  if (index < 0 || index >= static_cast<int>(DriveCount) || !Drive.drives[index].mounted) return -1;
+  return index;
+}
+
+std::string LinuxDir(size_t drive, const std::vector<std::string>& linux_names) {
+  std::string path = Drive.drives[drive].root;
   for (const std::string& name : linux_names) path = Join(path, name);
   return path;
 }
@@ -147,6 +191,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // A DOS path taken apart: the directory it lies in and its last component.
 struct Place {
+  size_t drive = 0;  // index into Drive.drives
   std::vector<std::string> dos;
   std::vector<std::string> linux_names;
   std::string last;  // as written
@@ -155,17 +200,19 @@ struct Place {
 // Walks every component but the last. Error 3 when a directory on the way
 // does not exist, or the path names another drive.
 uint16_t Locate(std::string_view path, Place& place) {
+  place.drive = Drive.current;
   if (path.size() >= 2 && path[1] == ':') {
-    char letter = path[0];
-    if (letter != 'C' && letter != 'c') return pc::dos::PathNotFound;
+    const int drive = DriveIndex(path[0]);
+    if (drive < 0) return pc::dos::PathNotFound;
+    place.drive = static_cast<size_t>(drive);
     path.remove_prefix(2);
   }
   if (!path.empty() && IsSeparator(path[0])) {
     place.dos.clear();
     place.linux_names.clear();
   } else {
-    place.dos = Drive.cwd_dos;
-    place.linux_names = Drive.cwd_linux;
+    place.dos = Drive.drives[place.drive].cwd_dos;
+    place.linux_names = Drive.drives[place.drive].cwd_linux;
   }
   size_t end = path.size();
   while (end > 0 && !IsSeparator(path[end - 1])) --end;
@@ -193,14 +240,12 @@ uint16_t Locate(std::string_view path, Place& place) {
       default:
         return pc::dos::PathNotFound;
     }
-    Listing* listing = GetListing(LinuxDir(place.linux_names));
+    Listing* listing = GetListing(LinuxDir(place.drive, place.linux_names));
     if (!listing) return pc::dos::PathNotFound;
-    auto found = listing->by_short.find(name);
-    if (found == listing->by_short.end() || !listing->entries[found->second].directory) {
-      return pc::dos::PathNotFound;
-    }
-    place.dos.push_back(name);
-    place.linux_names.push_back(listing->entries[found->second].linux_name);
+    const Entry* found = listing->Find(component, name);
+    if (!found || !found->directory) return pc::dos::PathNotFound;
+    place.dos.push_back(found->short_name);
+    place.linux_names.push_back(found->linux_name);
   }
   return 0;
 }
@@ -213,20 +258,17 @@ std::string_view WithoutTrailingSeparators(std::string_view path) {
   return path;
 }
 
-// The entry the last component names. Sets `error` (2 when absent) and
-// gives nullptr when there is none.
+// The entry the last component (`place.last`, made into `short_name`)
+// names. Sets `error` (2 when absent) and gives nullptr when there is none.
 const Entry* FindEntry(const Place& place, const std::string& short_name, uint16_t& error) {
-  Listing* listing = GetListing(LinuxDir(place.linux_names));
+  Listing* listing = GetListing(LinuxDir(place.drive, place.linux_names));
   if (!listing) {
     error = pc::dos::PathNotFound;
     return nullptr;
   }
-  auto found = listing->by_short.find(short_name);
-  if (found == listing->by_short.end()) {
-    error = pc::dos::FileNotFound;
-    return nullptr;
-  }
-  return &listing->entries[found->second];
+  const Entry* found = listing->Find(place.last, short_name);
+  if (!found) error = pc::dos::FileNotFound;
+  return found;
 }
 
 uint16_t ErrorFromErrno(int error) {
@@ -286,7 +328,7 @@ Result OpenFile(const char* name, uint8_t access, bool create) {
   int handle = FreeHandle();
   if (handle < 0) return {0, pc::dos::TooManyOpenFiles};
 
-  std::string linux_dir = LinuxDir(place.linux_names);
+  std::string linux_dir = LinuxDir(place.drive, place.linux_names);
   uint16_t error = 0;
   const Entry* entry = FindEntry(place, short_name, error);
   if (!entry && (!create || error != pc::dos::FileNotFound)) return {0, error};
@@ -370,7 +412,7 @@ Result Continue(pc::dos::FindData& dta) {
   if (s.label_due) {
     s.label_due = 0;
     std::memcpy(dta.reserved, &s, sizeof s);
-    Fill(dta, VolumeLabel, pc::dos::AttrVolume, 0, 0, 0);
+    Fill(dta, VolumeLabel(static_cast<char>('A' + s.drive - 1)).c_str(), pc::dos::AttrVolume, 0, 0, 0);
     return {0, 0};
   }
   const std::string& dir = Drive.searches[s.slot].linux_dir;
@@ -405,24 +447,34 @@ pc::dos::FindData& CurrentDta() {
 
 }  // namespace
 
-bool Mount(const char* linux_folder) {
+bool Mount(char letter, const char* linux_folder) {
+  const int index = letter - FirstDrive;
+  if (index < 0 || index >= static_cast<int>(DriveCount)) return false;
   char resolved[PATH_MAX];
   if (!linux_folder || !realpath(linux_folder, resolved) || !IsDirectory(resolved)) return false;
-  Drive.root = resolved;
-  Drive.cwd_dos.clear();
-  Drive.cwd_linux.clear();
-  Drive.listings.clear();
-  for (Search& s : Drive.searches) s = Search{};
+  if (index == 0) {
+    // A new drive C: is a fresh start: the other drives go, C:\ is current.
+    for (MountedDrive& d : Drive.drives) d = MountedDrive{};
+    Drive.current = 0;
+    Drive.listings.clear();
+    for (Search& s : Drive.searches) s = Search{};
+  }
+  MountedDrive& drive = Drive.drives[index];
+  drive = MountedDrive{};
+  drive.mounted = true;
+  drive.root = resolved;
   return true;
 }
 
 bool SetCurrentFromLinux(const char* linux_path) {
   char resolved[PATH_MAX];
   if (!linux_path || !realpath(linux_path, resolved) || !IsDirectory(resolved)) return false;
-  Drive.cwd_dos.clear();
-  Drive.cwd_linux.clear();
+  MountedDrive& c = Drive.drives[0];
+  Drive.current = 0;
+  c.cwd_dos.clear();
+  c.cwd_linux.clear();
   std::string path = resolved;
-  std::string root = Drive.root == "/" ? "" : Drive.root;
+  std::string root = c.root == "/" ? "" : c.root;
   if (path.compare(0, root.size(), root) != 0 ||
       (path.size() > root.size() && path[root.size()] != '/')) {
     return true;  // outside drive C:: the root is current
@@ -435,14 +487,14 @@ bool SetCurrentFromLinux(const char* linux_path) {
     std::string name = path.substr(at + 1, next - at - 1);
     at = next;
     if (name.empty()) continue;
-    Listing* listing = GetListing(LinuxDir(linux_names));
+    Listing* listing = GetListing(LinuxDir(0, linux_names));
     auto found = listing ? listing->by_linux.find(name) : decltype(listing->by_linux.end()){};
     if (!listing || found == listing->by_linux.end()) return true;
     dos.push_back(listing->entries[found->second].short_name);
     linux_names.push_back(name);
   }
-  Drive.cwd_dos = dos;
-  Drive.cwd_linux = linux_names;
+  c.cwd_dos = dos;
+  c.cwd_linux = linux_names;
   return true;
 }
 
@@ -480,7 +532,7 @@ bool ListDirectory(const char* dos_path, std::vector<Entry>& entries) {
       return false;
     }
   }
-  Listing* listing = GetListing(LinuxDir(place.linux_names));
+  Listing* listing = GetListing(LinuxDir(place.drive, place.linux_names));
   if (!listing) return false;
   entries = listing->entries;
   return true;
@@ -489,7 +541,7 @@ bool ListDirectory(const char* dos_path, std::vector<Entry>& entries) {
 bool LinuxPath(const char* dos_path, std::string& linux_path) {
   Place place;
   if (Locate(WithoutTrailingSeparators(dos_path), place) != 0) return false;
-  std::string dir = LinuxDir(place.linux_names);
+  std::string dir = LinuxDir(place.drive, place.linux_names);
   std::string name;
   if (NormalizeComponent(place.last, name) != ComponentKind::Name) {
     linux_path = dir;
@@ -502,6 +554,15 @@ bool LinuxPath(const char* dos_path, std::string& linux_path) {
 }
 
 void SetDtaPointer(uint8_t* dta) { Drive.dta = dta; }
+
+std::string VolumeLabel(char drive_letter) { return std::string(1, drive_letter) + "_DRIVE"; }
+
+uint8_t CurrentDrive() { return static_cast<uint8_t>(FirstDrive - 'A' + Drive.current); }
+
+void SelectDrive(uint8_t drive) {
+  const int index = DriveIndex(static_cast<char>('A' + drive));
+  if (drive < 26 && index >= 0) Drive.current = static_cast<size_t>(index);
+}
 
 }  // namespace host::dosfs
 
@@ -605,7 +666,7 @@ Result FindFirst(const char* mask, uint16_t attributes) {
   }
   if (uint16_t error = host::dosfs::Locate(text, place)) return {0, error};
   host::dosfs::SearchBytes s{};
-  s.drive = 3;
+  s.drive = static_cast<uint8_t>(host::dosfs::FirstDrive - 'A' + 1 + place.drive);  // 1-based: 3 is C:
   s.attributes = static_cast<uint8_t>(attributes);
   s.magic = host::dosfs::SearchMagic;
   Pattern pattern;
@@ -623,16 +684,27 @@ Result FindFirst(const char* mask, uint16_t attributes) {
       place.linux_names.pop_back();
     }
     ParseMask(name, pattern);
-  } else if (!ParseMask(place.last, pattern)) {
-    return {0, FileNotFound};
+  } else {
+    // A name without wildcards may be a long name: the search is then for
+    // the entry it names, under its 8.3 name.
+    std::string mask = place.last;
+    std::string short_name;
+    if (host::dosname::NormalizeComponent(place.last, short_name) == ComponentKind::Name) {
+      uint16_t error = 0;
+      if (const host::dosfs::Entry* e = host::dosfs::FindEntry(place, short_name, error)) {
+        mask = e->short_name;
+      }
+    }
+    if (!ParseMask(mask, pattern)) return {0, FileNotFound};
   }
   std::memcpy(s.pattern, pattern.chars, 11);
   // The label: always for the volume attribute alone, else when the search
   // asks for it in C:\ and the mask matches it.
   bool root = place.dos.empty();
   s.label_due = (attributes & 0xFF) == AttrVolume ||
-                ((attributes & AttrVolume) && root && Matches(pattern, host::dosfs::VolumeLabel));
-  std::string dir = host::dosfs::LinuxDir(place.linux_names);
+                ((attributes & AttrVolume) && root &&
+                 Matches(pattern, host::dosfs::VolumeLabel(static_cast<char>(host::dosfs::FirstDrive + place.drive))));
+  std::string dir = host::dosfs::LinuxDir(place.drive, place.linux_names);
   if (!host::dosfs::GetListing(dir)) return {0, PathNotFound};
   // One slot per directory searched; the oldest other slot is reused.
   size_t slot = host::dosfs::SearchSlots;
@@ -655,9 +727,15 @@ Result FindFirst(const char* mask, uint16_t attributes) {
 Result FindNext() { return host::dosfs::Continue(host::dosfs::CurrentDta()); }
 
 Result CurrentDirectory(uint8_t drive, char* buffer64) {
-  if (drive != 0 && drive != 3) return {0, host::dosfs::InvalidDrive};
+  // 0 the current drive, 1 A:, 2 B:, 3 C:, ...
+  size_t index = Drive.current;
+  if (drive != 0) {
+    const int found = host::dosfs::DriveIndex(static_cast<char>('A' + drive - 1));
+    if (drive > 26 || found < 0) return {0, host::dosfs::InvalidDrive};
+    index = static_cast<size_t>(found);
+  }
   std::string path;
-  for (const std::string& name : Drive.cwd_dos) {
+  for (const std::string& name : Drive.drives[index].cwd_dos) {
     if (!path.empty()) path += '\\';
     path += name;
   }
@@ -677,7 +755,7 @@ Result ChangeDirectory(const char* path) {
       uint16_t error = 0;
       const host::dosfs::Entry* e = host::dosfs::FindEntry(place, name, error);
       if (!e || !e->directory) return {0, PathNotFound};
-      place.dos.push_back(name);
+      place.dos.push_back(e->short_name);
       place.linux_names.push_back(e->linux_name);
       break;
     }
@@ -693,8 +771,10 @@ Result ChangeDirectory(const char* path) {
       // "C:" or "\" alone: nothing after the drive or the root.
       if (!place.last.empty()) return {0, PathNotFound};
   }
-  Drive.cwd_dos = place.dos;
-  Drive.cwd_linux = place.linux_names;
+  // The drive the path names keeps it as its current directory, as DOS
+  // does; the current drive stays.
+  Drive.drives[place.drive].cwd_dos = place.dos;
+  Drive.drives[place.drive].cwd_linux = place.linux_names;
   return {0, 0};
 }
 

@@ -2,7 +2,9 @@
 // file handles and the directory search.
 //
 // Drive C: shows one Linux folder ("/" unless another is mounted, as
-// DOSBox's `mount c DIR` does). No other drive exists. Each directory is
+// DOSBox's `mount c DIR` does); a second drive, D:, may show another (the
+// terminal and window programs mount the Linux root there). Each drive has
+// its own current directory; ".." in a drive's root stays in the root. Each directory is
 // listed once and kept (a change of its modification time lists it anew):
 // "." and "..", then the subdirectories, then the files, each sorted by
 // short name, as DOSBox lists a mounted folder. Files show the archive
@@ -23,14 +25,20 @@ constexpr uint16_t InvalidHandle = 6;
 constexpr uint16_t InvalidDrive = 15;
 constexpr uint16_t SeekError = 25;
 
-// The label a search with the volume attribute finds in C:\ .
-constexpr const char* VolumeLabel = "C_DRIVE";
+// The label a search with the volume attribute finds in a drive's root:
+// "C_DRIVE" for C:, as DOSBox names a mounted folder.
+std::string VolumeLabel(char drive_letter);
 
 // A DOS program has 20 handles; 0-4 are the standard devices.
 constexpr uint16_t Handles = 20;
 
-// False when `linux_folder` is not a folder. Makes C:\ current.
-bool Mount(const char* linux_folder);
+// Shows `linux_folder` as drive `letter` (C or D); false when it is not a
+// folder. Mounting C: forgets every other drive and makes C:\ current.
+bool Mount(char letter, const char* linux_folder);
+// INT 21h 19h and 0Eh: 0 is A:. Selecting a drive that is not mounted
+// changes nothing.
+uint8_t CurrentDrive();
+void SelectDrive(uint8_t drive);
 // The current directory from a Linux path: false when it is not a folder;
 // a folder outside the mounted one makes C:\ current.
 bool SetCurrentFromLinux(const char* linux_path);

@@ -12,7 +12,6 @@ namespace host {
 namespace {
 
 constexpr uint16_t InvalidFunction = 1;
-constexpr uint8_t CurrentDriveNumber = 2;  // C:
 // What select drive answers: DOSBox reports the 26 letters DOS allows.
 constexpr uint8_t DriveLetters = 26;
 
@@ -167,7 +166,9 @@ void DosInterrupt(pc::Regs& regs) {
   }
 }
 
-bool MountDriveC(const char* linux_folder) { return dosfs::Mount(linux_folder); }
+bool MountDriveC(const char* linux_folder) { return dosfs::Mount('C', linux_folder); }
+
+bool MountSecondDrive(const char* linux_folder) { return dosfs::Mount(SecondDrive, linux_folder); }
 
 bool SetDosCurrentDirectory(const char* linux_path) {
   return dosfs::SetCurrentFromLinux(linux_path);
@@ -197,10 +198,13 @@ Result Resize(uint16_t segment, uint16_t paragraphs) {
 }
 Result Free(uint16_t segment) { return host::dosmem::Free(segment); }
 
-uint8_t CurrentDrive() { return host::CurrentDriveNumber; }
+uint8_t CurrentDrive() { return host::dosfs::CurrentDrive(); }
 
-// Only C: exists, so the current drive stays C: whatever is asked.
-uint8_t SelectDrive(uint8_t) { return host::DriveLetters; }
+// The answer is the number of drive letters, whatever was selected.
+uint8_t SelectDrive(uint8_t drive) {
+  host::dosfs::SelectDrive(drive);
+  return host::DriveLetters;
+}
 
 uint16_t PspSegment() { return host::ProgramPsp; }
 

@@ -4,10 +4,80 @@
 #include <algorithm>
 #include <cstring>
 
-namespace host::dosname {
-namespace {
+#include "platform/host/terminal_glyphs.h"
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+namespace host::dosname {
+
+char Upper(char c) {
+  // DOS's upper-case table for code page 437 (its country information):
+  // accented small letters become their capitals where the code page has
+  // them, else the plain letter.
+  static constexpr uint8_t High[0x26] = {
+      0x80, 0x9A, 0x90, 0x41, 0x8E, 0x41, 0x8F, 0x80, 0x45, 0x45, 0x45, 0x49, 0x49,
+      0x49, 0x8E, 0x8F, 0x90, 0x92, 0x92, 0x4F, 0x99, 0x4F, 0x55, 0x55, 0x59, 0x99,
+      0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F, 0x41, 0x49, 0x4F, 0x55, 0xA5, 0xA5};
+  const uint8_t byte = static_cast<uint8_t>(c);
+  if (byte >= 'a' && byte <= 'z') return static_cast<char>(byte - 'a' + 'A');
+  if (byte >= 0x80 && byte < 0x80 + sizeof High) return static_cast<char>(High[byte - 0x80]);
+  return c;
+}
+
+int DecodeUtf8(std::string_view text, size_t at, char32_t& code_point) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t first = byte(at);
+  if (first < 0x80) {
+    code_point = first;
+    return 1;
+  }
+  int length = first >= 0xF0 && first <= 0xF4 ? 4 : first >= 0xE0 ? 3 : first >= 0xC2 ? 2 : 0;
+  if (first >= 0xF5) length = 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  char32_t value = first & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    value = value << 6 | (byte(at + i) & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are no characters.
+  static constexpr char32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < Least[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  code_point = value;
+  return length;
+}
+
+std::string DosForm(std::string_view linux_name, bool& lossy) {
+  std::string out;
+  lossy = false;
+  for (size_t at = 0; at < linux_name.size();) {
+    char32_t code_point = 0;
+    const int length = DecodeUtf8(linux_name, at, code_point);
+    int byte = -1;
+    if (length == 0) {
+      at += 1;  // not UTF-8: a byte no character is
+    } else {
+      at += static_cast<size_t>(length);
+      if (code_point >= 0x20 && code_point < 0x7F) {
+        // Characters DOS refuses in a name: path and drive separators,
+        // wildcards, redirection and quotes.
+        if (std::strchr("\"*/:<>?\\|", static_cast<int>(code_point)) == nullptr) {
+          byte = static_cast<int>(code_point);
+        }
+      } else if (code_point >= 0x80) {
+        // Only the code page's upper half: its glyphs below 20h are the
+        // control bytes, which never go into a name.
+        const int cp437 = Cp437FromCodePoint(code_point);
+        if (cp437 >= 0x80 && cp437 != 0xFF) byte = cp437;
+      }
+    }
+    if (byte < 0) {
+      byte = '_';
+      lossy = true;
+    }
+    out.push_back(Upper(static_cast<char>(byte)));
+  }
+  return out;
+}
+
+namespace {
 
 // Fills `count` characters of a pattern part from `text`: upper case, '*'
 // turns the rest of the part into '?', blanks pad.
@@ -132,12 +202,14 @@ std::string ShortNames::Add(std::string_view linux_name) {
     return name;
   }
   std::string base;
+  // A name that had to change to be a DOS name gets an alias, so that it
+  // cannot take the name of a file that really has it.
   bool alias = false;
-  for (char c : linux_name) {
+  for (char c : DosForm(linux_name, alias)) {
     if (c == ' ') {
       alias = true;
     } else {
-      base.push_back(Upper(c));
+      base.push_back(c);
     }
   }
   size_t dot = base.find('.');

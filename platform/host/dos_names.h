@@ -2,7 +2,13 @@
 //
 // The rules follow what DOSBox 0.74 shows for a mounted folder, so that a
 // fixture lists the same on both machines:
-// - A Linux name is upper-cased. It keeps its own name when that is a valid
+// - A Linux name is read as UTF-8 and each character becomes its code page
+//   437 byte, upper-cased by DOS's table (ä and Ä are 8Eh). A character the
+//   code page lacks, a byte that is not UTF-8, a control byte (below 20h,
+//   7Fh) and a character DOS refuses in a name (" * / : < > ? \ |) become
+//   '_', and the name then always gets an alias; so no listed name can move
+//   the cursor, beep or name a path or a wildcard.
+// - The name is upper-cased. It keeps its own name when that is a valid
 //   8.3 name (at most 8 characters before the first dot, at most 3 after it,
 //   no spaces) and no earlier entry of the directory already shows it.
 // - Otherwise it gets an alias: spaces dropped, leading dots dropped when the
@@ -26,6 +32,17 @@
 #include <vector>
 
 namespace host::dosname {
+
+// Upper case as DOS makes it, code page 437's accented letters included.
+char Upper(char c);
+
+// The length of the UTF-8 character at `at` (1-4) with its code point, or 0
+// when the bytes there are no well-formed character.
+int DecodeUtf8(std::string_view text, size_t at, char32_t& code_point);
+
+// A Linux name in code page 437, upper case, each character DOS cannot
+// keep made '_' (`lossy` then true). Blanks and dots stay.
+std::string DosForm(std::string_view linux_name, bool& lossy);
 
 // A mask as the search compares it: 8 name and 3 extension characters,
 // blank-padded, '?' for "any".

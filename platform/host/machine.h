@@ -151,6 +151,7 @@ struct RunOptions {
   FrontEnd* front_end = nullptr;           // nullptr: the Null front end
   const char* root = "/";                  // the Linux folder shown as C:\ .
   const char* current_directory = nullptr;  // Linux path; nullptr: getcwd()
+  const char* second_drive = nullptr;      // the Linux folder shown as D:\ ; nullptr: none
   Adapter adapter = Adapter::Vga;
   ClockKind clock = ClockKind::Real;
   bool sound_card = true;  // false: no Sound Blaster, its ports read FFh
@@ -186,8 +187,13 @@ int RunInMachine(void (*body)());
 // INT 21h. Every call the program makes through pc::Interrupt(0x21) or the
 // typed pc::dos:: functions comes here or into the same code.
 void DosInterrupt(pc::Regs& regs);
-// Drive C: shows this Linux folder; false if it is not a folder.
+// Drive C: shows this Linux folder; false if it is not a folder. It forgets
+// the second drive and makes C:\ current.
 bool MountDriveC(const char* linux_folder);
+// The second drive, SecondDrive:, shows this Linux folder (the terminal and
+// window programs give it the Linux root); false if it is not a folder.
+constexpr char SecondDrive = 'D';
+bool MountSecondDrive(const char* linux_folder);
 // The current directory as a Linux path, which must lie inside the mounted
 // folder (else C:\ is current); false if it is not a folder.
 bool SetDosCurrentDirectory(const char* linux_path);

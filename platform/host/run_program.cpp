@@ -20,6 +20,11 @@ int RunProgram(const RunOptions& options) {
                  options.root);
     return 255;
   }
+  if (options.second_drive && !MountSecondDrive(options.second_drive)) {
+    std::fprintf(stderr, "virtual PC: cannot show %s as drive %c: (not a folder)\n",
+                 options.second_drive, SecondDrive);
+    return 255;
+  }
   char here[4096];
   const char* current = options.current_directory;
   if (!current) current = ::getcwd(here, sizeof here) ? here : options.root;

@@ -147,10 +147,27 @@ uint64_t MonotonicMs() {
   return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
+// The notice row: saved cursor and colours around it (DECSC/DECRC), so
+// the frames' own cursor and colour tracking stays right.
+void AppendNotice(const std::string& notice, int columns, int rows, std::string& out) {
+  out += "\x1b" "7\x1b[" + std::to_string(rows) + ";1H\x1b[0;7m";
+  out.append(notice, 0, static_cast<size_t>(columns));
+  if (static_cast<int>(notice.size()) < columns) out.append(static_cast<size_t>(columns) - notice.size(), ' ');
+  out += "\x1b[0m\x1b" "8";
+}
+
 }  // namespace
 
-TerminalFrontEnd::TerminalFrontEnd()
-    : renderer_(ChooseColourDepth(std::getenv(ColourOverrideVariable), std::getenv("COLORTERM"),
+std::string SizeNotice(int screen_columns, int screen_rows, int terminal_columns,
+                       int terminal_rows) {
+  if (terminal_columns >= screen_columns && terminal_rows >= screen_rows) return {};
+  return "Terminal too small (" + std::to_string(terminal_columns) + "x" +
+         std::to_string(terminal_rows) + "): enlarge it to " + std::to_string(screen_columns) +
+         "x" + std::to_string(screen_rows) + " to see the whole screen";
+}
+
+TerminalFrontEnd::TerminalFrontEnd(const char* colours)
+    : renderer_(ChooseColourDepth(colours, std::getenv("COLORTERM"),
                                   std::getenv("TERM"))) {}
 
 TerminalFrontEnd::~TerminalFrontEnd() { Finish(); }
@@ -210,11 +227,13 @@ void TerminalFrontEnd::Present(bool force) {
     Terminal.resized = 0;
     TakeTerminalSize();
     renderer_.Invalidate();
+    notice_due_ = true;
     force = true;
   }
   if (Terminal.repaint) {
     Terminal.repaint = 0;
     renderer_.Invalidate();
+    notice_due_ = true;
     force = true;
   }
   if (!force && presented_ && now - last_present_ms_ < FrameIntervalMs) return;
@@ -222,7 +241,20 @@ void TerminalFrontEnd::Present(bool force) {
   last_present_ms_ = now;
   frame_.clear();
   const bool blink_visible = (now / BlinkHalfPeriodMs) % 2 == 0;
-  renderer_.Render(VisibleScreen(), columns_, rows_, blink_visible, frame_);
+  const ScreenImage screen = VisibleScreen();
+  const std::string notice = SizeNotice(screen.columns, screen.rows, columns_, rows_);
+  if (notice != notice_) {
+    notice_ = notice;
+    renderer_.Invalidate();  // the viewport has a row more or less
+    notice_due_ = true;
+  }
+  // A terminal too small for the screen shows a viewport that follows the
+  // cursor, with the notice on its last row.
+  const int viewport_rows = notice_.empty() ? rows_ : rows_ - 1;
+  if (viewport_rows > 0) renderer_.Render(screen, columns_, viewport_rows, blink_visible, frame_);
+  // After a clear of the whole terminal the notice is drawn again.
+  if (!notice_.empty() && notice_due_) AppendNotice(notice_, columns_, rows_, frame_);
+  notice_due_ = false;
   if (frame_.empty()) return;
   WriteAll(Terminal.fd, frame_.data(), frame_.size());  // one write per frame
   frame_bytes_ += frame_.size();

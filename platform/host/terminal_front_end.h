@@ -8,7 +8,7 @@
 // written to the real standard output once the terminal is restored.
 //
 // Colours: 24-bit, 256 or 16, chosen from COLORTERM and TERM, or forced
-// with KOLVAVIEW_COLOURS=16|256|24bit.
+// by the program's --colours 16|256|24bit.
 #pragma once
 
 #include <cstddef>
@@ -23,9 +23,15 @@
 
 namespace host {
 
+// The one-line notice a terminal smaller than the PC's screen shows on its
+// last row, saying how to see the whole screen; empty when it is big enough.
+std::string SizeNotice(int screen_columns, int screen_rows, int terminal_columns,
+                       int terminal_rows);
+
 class TerminalFrontEnd : public FrontEnd {
  public:
-  TerminalFrontEnd();
+  // `colours`: "16", "256" or "24bit" to force a depth; nullptr to choose.
+  explicit TerminalFrontEnd(const char* colours = nullptr);
   ~TerminalFrontEnd() override;
 
   // Takes over the terminal; false (with errno) when there is none.
@@ -61,6 +67,8 @@ class TerminalFrontEnd : public FrontEnd {
   uint64_t last_present_ms_ = 0;
   uint64_t last_poll_ms_ = 0;
   bool presented_ = false;
+  std::string notice_;  // the size notice in force, empty when none
+  bool notice_due_ = true;  // the terminal was cleared since it was drawn
   bool leave_screen_ = false;
   uint64_t frame_bytes_ = 0;
   uint64_t frames_ = 0;

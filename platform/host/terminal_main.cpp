@@ -1,23 +1,37 @@
 // The entry of a Linux terminal program: the program on the virtual PC,
-// shown in the terminal it was started from. Drive C: is the Linux root and
-// the current directory is the Linux one; the clock is the wall clock.
+// shown in the terminal it was started from. The folder on the command
+// line (else the working folder) is drive C: and C:\ is current, as
+// DOSBox's `mount c FOLDER` makes it; the Linux root is the second drive.
+// The clock is the wall clock.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/command_line.h"
 #include "platform/host/machine.h"
 #include "platform/host/terminal_front_end.h"
 
-int main(int, char** argv) {
-  static host::TerminalFrontEnd front_end;
+int main(int argc, char** argv) {
+  host::CommandLine line;
+  const int parsed = host::ParseCommandLine(argc, argv, host::ViewerUsage, line, stdout, stderr);
+  if (parsed != host::RunTheProgram) return parsed;
+  const char* folder = line.folder ? line.folder : ".";
+  if (line.list) {
+    host::MountDriveC(folder);
+    host::PrintListing(stdout);
+    return 0;
+  }
+
+  static host::TerminalFrontEnd front_end(line.colours);
   if (!front_end.Open()) {
     std::fprintf(stderr, "%s: needs a terminal (/dev/tty: %s)\n", argv[0], std::strerror(errno));
     return 1;
   }
   host::RunOptions options;
   options.front_end = &front_end;
-  options.root = "/";
-  options.current_directory = nullptr;  // the Linux current directory
+  options.root = folder;
+  options.current_directory = folder;
+  options.second_drive = "/";
   options.adapter = host::Adapter::Vga;
   options.clock = host::ClockKind::Real;
   const int code = host::RunProgram(options);

@@ -173,8 +173,7 @@ TEST_F(DriveC, OpenErrors) {
   };
   const Case cases[] = {
       {"NOPE.ANS", 0, FileNotFound},
-      {"another long one.ans", 0, FileNotFound},  // a long name is no DOS name
-      {"LongFileName.ans", 0, FileNotFound},
+      {"another long on.ans", 0, FileNotFound},  // neither a long name nor an 8.3 one
       {"NODIR\\A1.ANS", 0, PathNotFound},
       {"A1.ANS\\X", 0, PathNotFound},
       {"D:\\A1.ANS", 0, PathNotFound},
@@ -373,12 +372,103 @@ TEST_F(DriveC, ChangeAndReadTheCurrentDirectory) {
   EXPECT_EQ(CurrentDirectory(1, buffer).error, host::dosfs::InvalidDrive);
 }
 
-TEST_F(DriveC, OnlyDriveCExists) {
+TEST_F(DriveC, OnlyMountedDrivesCanBeSelected) {
   EXPECT_EQ(CurrentDrive(), 2);
-  EXPECT_EQ(SelectDrive(3), 26);
+  EXPECT_EQ(SelectDrive(3), 26);  // no D: yet
   EXPECT_EQ(CurrentDrive(), 2);
   EXPECT_EQ(SelectDrive(0), 26);
   EXPECT_EQ(CurrentDrive(), 2);
+  ASSERT_TRUE(host::MountSecondDrive(folder.At("SubDir").c_str()));
+  EXPECT_EQ(SelectDrive(3), 26);
+  EXPECT_EQ(CurrentDrive(), 3);
+  EXPECT_EQ(SelectDrive(4), 26);  // E: does not exist
+  EXPECT_EQ(CurrentDrive(), 3);
+  // A new C: is a fresh start: the second drive goes.
+  ASSERT_TRUE(host::MountDriveC(folder.path().c_str()));
+  EXPECT_EQ(CurrentDrive(), 2);
+  EXPECT_EQ(ReadAll("D:\\FILE.TXT"), "error 3");
+}
+
+// The second drive beside C:, as the Linux programs mount the Linux root:
+// its own root, current directory and label; ".." in a root stays there.
+TEST_F(DriveC, SecondDriveHasItsOwnRootAndCurrentDirectory) {
+  ASSERT_TRUE(host::MountSecondDrive(folder.At("SubDir").c_str()));
+  EXPECT_EQ(ReadAll("D:\\FILE.TXT"), "file.txt");
+  EXPECT_EQ(ChangeDirectory("D:\\INNER").error, 0);
+  EXPECT_EQ(Cwd(), "") << "C:'s current directory stays";
+  char buffer[64];
+  ASSERT_TRUE(CurrentDirectory(4, buffer).Ok());
+  EXPECT_EQ(std::string(buffer), "INNER");
+  EXPECT_EQ(CurrentDirectory(5, buffer).error, 15);  // E:: invalid drive
+  SelectDrive(3);
+  EXPECT_EQ(ReadAll("..\\FILE.TXT"), "file.txt");
+  EXPECT_EQ(ChangeDirectory("..\\..\\..").error, 0);
+  ASSERT_TRUE(CurrentDirectory(0, buffer).Ok());
+  EXPECT_EQ(std::string(buffer), "") << "\"..\" in D:\\ stays in D:\\";
+  EXPECT_EQ(Search("*.*", AttrVolume).front(), "D_DRIVE");  // the label first, then files
+  EXPECT_EQ(Search("C:\\*.*", AttrVolume).front(), "C_DRIVE");
+  EXPECT_EQ(Search("C:\\A*.ANS", 0), (Names{"A1.ANS", "A2.ANS", "ANOTHE~1.ANS"}));
+  EXPECT_EQ(ChangeDirectory("C:\\..").error, 0);
+  EXPECT_EQ(ReadAll("C:A1.ANS"), "a1.ans");
+}
+
+// Odd Linux names list under aliases that hold no byte a program would
+// act on or parse, and every listed name opens its own file.
+TEST(OddNames, EveryListedNameIsSafeAndOpensItsFile) {
+  dostest::Folder odd;
+  const char* names[] = {"c\rr.ANS", "line\nfeed.ans", "bell\a.ans", "a:b.ans",
+                         "back\\slash.ans", "q?.ans", "star*.ans", "C_R.ANS",
+                         "\xc3\x84 long n\xc3\xa4me.ANS", "n\xc3\xa4me.ans",
+                         "\xe6\x97\xa5\xe6\x9c\xac.ans", "bad\xff\xc3.ans"};
+  for (const char* name : names) odd.File(name);
+  ASSERT_TRUE(host::MountDriveC(odd.path().c_str()));
+  host::ResetDos();
+  std::vector<host::dosfs::Entry> entries;
+  ASSERT_TRUE(host::dosfs::ListDirectory("C:\\", entries));
+  ASSERT_EQ(entries.size(), std::size(names) + 2);
+  for (const host::dosfs::Entry& e : entries) {
+    if (e.directory) continue;
+    for (const char c : e.short_name) {
+      EXPECT_TRUE(static_cast<uint8_t>(c) >= 0x20 && std::strchr("\"*/:<>?\\|\x7f", c) == nullptr)
+          << e.short_name;
+    }
+    Result open = Open(e.short_name.c_str(), 0);
+    ASSERT_TRUE(open.Ok()) << e.short_name;
+    char buffer[64] = {};
+    Result read = Read(static_cast<uint16_t>(open.value), buffer, sizeof buffer - 1);
+    Close(static_cast<uint16_t>(open.value));
+    EXPECT_EQ(std::string(buffer, read.value), e.linux_name) << e.short_name;
+  }
+}
+
+// A name is accepted wherever its alias is: as written, in any case, in
+// every part of a path, in a search without wildcards. An 8.3 name as
+// written is the listed entry of that name; other names fall back to the
+// 8.3 name DOS makes of them by cutting.
+TEST_F(DriveC, LongNamesWorkWhereAliasesDo) {
+  folder.File("long directory/Inner Piece.ANS");
+  struct Case {
+    const char* written;
+    const char* opens;  // the Linux file, or "error N"
+  } const cases[] = {
+      {"another long one.ans", "another long one.ans"},
+      {"ANOTHER LONG ONE.ANS", "another long one.ans"},
+      {"longfilename.ANS", "LongFileName.ans"},
+      {"ext.ansi", "ext.ansi"},
+      {"EXT~1.ANS", "ext.ansi"},
+      {"A1.ANSI", "a1.ans"},  // no such long name: cut to A1.ANS
+      {"subdir\\LONG NAME HERE.TXT", "Long Name Here.txt"},
+      {"C:\\Long Directory\\inner piece.ans", "Inner Piece.ANS"},
+      {"long directory\\..\\b.ans", "b.ans"},
+      {"LONGDI~1\\INNERP~1.ANS", "Inner Piece.ANS"},
+      {"long director\\inner piece.ans", "error 3"},
+      {"another  long one.ans", "error 2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadAll(c.written), c.opens) << c.written;
+  EXPECT_EQ(ChangeDirectory("Long Directory").error, 0);
+  EXPECT_EQ(Cwd(), "LONGDI~1");
+  EXPECT_EQ(Search("\\another long one.ans", 0), (Names{"ANOTHE~1.ANS"}));
+  EXPECT_EQ(Search("inner piece.ans", 0), (Names{"INNERP~1.ANS"}));
 }
 
 TEST_F(DriveC, CurrentDirectoryFromALinuxPath) {
@@ -431,8 +521,7 @@ TEST_F(DriveC, RootOfLinuxAsDriveC) {
   ASSERT_TRUE(host::dosfs::LinuxPath("C:\\TMP", linux_path));
   EXPECT_EQ(linux_path, "/tmp");
   std::string dos = folder.path().substr(5);  // host_dos_XXXXXX
-  EXPECT_EQ(ChangeDirectory(("\\TMP\\" + dos).c_str()).error, PathNotFound)
-      << "a long name is no DOS name";
+  EXPECT_EQ(ChangeDirectory(("\\TMP\\" + dos).c_str()).error, 0) << "the long name";
   EXPECT_TRUE(host::SetDosCurrentDirectory(folder.path().c_str()));
   EXPECT_EQ(Cwd().substr(0, 4), "TMP\\");
   EXPECT_EQ(ReadAll("A1.ANS"), "a1.ans");

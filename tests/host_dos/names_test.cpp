@@ -252,6 +252,35 @@ TEST(Components, AsProgramsWriteThem) {
   }
 }
 
+// Names no DOS name can hold: control bytes, the characters DOS refuses,
+// characters outside code page 437 and bytes that are not UTF-8 become '_'
+// and force an alias; characters code page 437 has become its bytes, in
+// DOS's upper case.
+TEST(ShortNames, ControlBytesForbiddenAndForeignCharacters) {
+  ExpectAliases({
+      {"c\rr.ANS", "C_R~1.ANS"},
+      {"line\nfeed.ans", "LINE_F~1.ANS"},
+      {"bell\a.ans", "BELL_~1.ANS"},
+      {"tab\there.ans", "TAB_HE~1.ANS"},
+      {"esc\x1b[2J.ans", "ESC_[2~1.ANS"},
+      {"del\x7f.ans", "DEL_~1.ANS"},
+      {"a:b.ans", "A_B~1.ANS"},
+      {"back\\slash.ans", "BACK_S~1.ANS"},
+      {"q?.ans", "Q_~1.ANS"},
+      {"star*.ans", "STAR_~1.ANS"},
+      {"pipe|<>\".ans", "PIPE__~1.ANS"},
+      {"C_R.ANS", "C_R.ANS"},  // the real name stays its own
+      {"\xc3\x84 long n\xc3\xa4me.ANS", "\x8eLONGN~1.ANS"},  // Ä, ä: 8Eh
+      {"n\xc3\xa4me.ans", "N\x8eME.ANS"},  // fits 8.3: no alias
+      {"caf\xc3\xa9.ans", "CAF\x90.ANS"},  // é: É
+      {"\xc3\xa0 la.ans", "ALA~1.ANS"},     // à has no capital: A, as DOS has it
+      {"\xe6\x97\xa5\xe6\x9c\xac.ans", "__~1.ANS"},  // not in code page 437
+      {"\xe2\x98\xba.ans", "_~1.ANS"},  // a glyph of the control bytes
+      {"bad\xff\xc3.ans", "BAD__~1.ANS"},  // not UTF-8
+      {"\xc0\xaf.ans", "__~2.ANS"},  // an overlong '/'
+  });
+}
+
 TEST(ShortNames, TenThousandLongNamesGetDistinctAliases) {
   ShortNames names;
   std::set<std::string> seen;

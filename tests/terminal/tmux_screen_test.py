@@ -132,7 +132,7 @@ class Tmux:
         self("kill-server")
 
 
-def check_depth(o, name, environment, ansi):
+def check_depth(o, name, environment, arguments, ansi):
     failures = []
     out = os.path.join(o.work, name)
     os.makedirs(out, exist_ok=True)
@@ -143,13 +143,15 @@ def check_depth(o, name, environment, ansi):
                 f.write("key %s\n" % key)
             f.write("polls 50\nsnap %s\n" % snap)
         f.write("key Esc\n")
-    subprocess.run([o.headless, "--script", script, "--out", out, "--root", "/", "--cwd", o.cwd],
+    # The viewer shows its working folder as C:\\, so the headless run
+    # mounts the same folder.
+    subprocess.run([o.headless, "--script", script, "--out", out, "--root", o.cwd, "--cwd", o.cwd],
                    check=True)
 
     tmux = Tmux(o.work, name)
     try:
         tmux("new-session", "-d", "-s", "v", "-x", "80", "-y", "25", "-e", environment,
-             "cd '%s' && exec '%s'" % (o.cwd, o.viewer))
+             "cd '%s' && exec '%s' %s" % (o.cwd, o.viewer, arguments))
         for snap, keys in STEPS:
             for key in keys:
                 tmux("send-keys", "-t", "v", key)
@@ -192,8 +194,8 @@ def main():
     try:
         for name in os.listdir(o.files):
             shutil.copy(os.path.join(o.files, name), o.cwd)
-        failures = check_depth(o, "24bit", "COLORTERM=truecolor", False)
-        failures += check_depth(o, "16", "KOLVAVIEW_COLOURS=16", True)
+        failures = check_depth(o, "24bit", "COLORTERM=truecolor", "", False)
+        failures += check_depth(o, "16", "COLORTERM=truecolor", "--colours 16", True)
     finally:
         shutil.rmtree(o.cwd, ignore_errors=True)
     for failure in failures:

@@ -3,8 +3,8 @@
 # typed, the screen read back with its colours, and the terminal as it was
 # before after every way out: normal end, Ctrl-C, run-time error, the
 # termination and crash signals, suspend (by signal and by Ctrl-Z) and
-# resume; a terminal one row short of the screen; resizes up and down;
-# 50 rows in a 24-row terminal.
+# resume; a terminal one row short of the screen, which says so on its
+# last line; resizes up and down; 50 rows in a 24-row terminal.
 #   tmux_test.sh <console program>
 set -u
 demo=$1
@@ -17,8 +17,9 @@ printf 'set -g remain-on-exit on\nset -g escape-time 0\n' > "$work/tmux.conf"
 # with the modes recorded before and after, the program's pid and exit code.
 cat > "$work/run.sh" <<'EOF_RUN'
 dir=$1
+shift
 stty -g > "$dir/before"
-sh -c 'echo $$ > "$1/pid"; exec "$2"' sh "$dir" "$2"
+sh -c 'echo $$ > "$1/pid"; shift; exec "$@"' sh "$dir" "$@"
 echo $? > "$dir/code"
 stty -g > "$dir/after"
 : > "$dir/done"
@@ -86,7 +87,7 @@ start() {
   dir=$work/$run
   mkdir -p "$dir"
   t -f "$work/tmux.conf" new-session -d -s "$run" -x 80 -y "${2:-25}" -e "${4:-COLORTERM=truecolor}" \
-    "sh $work/${3:-run.sh} $dir $demo"
+    "sh $work/${3:-run.sh} $dir $demo ${5:-}"
   wait_text "Console demo" || fail "the program did not draw its screen"
 }
 
@@ -151,9 +152,9 @@ t send-keys -t "$run" C-c
 check_end 255
 
 # ------------------------------------------------------------ colour depths
-start colours16 25 run.sh KOLVAVIEW_COLOURS=16
+start colours16 25 run.sh COLORTERM=truecolor "--colours 16"
 colour_screen | sed -n 1p | grep -qF "$(printf '\033[93m\033[44mConsole demo')" &&
-  pass "KOLVAVIEW_COLOURS=16: yellow on blue as ANSI colours" || fail "16 colours: $(colour_screen | sed -n 1p | od -c | head -2)"
+  pass "--colours 16 over COLORTERM=truecolor: yellow on blue as ANSI colours" || fail "16 colours: $(colour_screen | sed -n 1p | od -c | head -2)"
 t send-keys -t "$run" q
 check_end 0
 start colours256 25 run.sh TERM=xterm-256color
@@ -214,16 +215,19 @@ done
 start small 24
 t send-keys -t "$run" e
 wait_text "bottom" || fail "nothing at the bottom row"
-expect_line 24 "bottom" "80x24 shows screen row 25 on the last line"
-expect_line 3 ">" "the viewport moved down one row"
+expect_line 23 "bottom" "80x24 shows screen row 25 above the notice"
+expect_line 24 "Terminal too small (80x24): enlarge it to 80x25 to see the whole screen" \
+  "the last line says the terminal is too small and how to see it all"
+expect_line 2 ">" "the viewport moved down two rows"
 screen | grep -qF "Console demo" && fail "row 1 still shown in an 80x24 terminal" || pass "row 1 scrolled out of view"
 t resize-window -t "$run" -x 80 -y 30
 wait_text "Console demo" && pass "resize to 80x30: whole screen shown" || fail "no repaint after resize"
 expect_line 25 "bottom" "after resize the last screen row is line 25"
+screen | grep -qF "too small" && fail "80x30: the notice stayed" || pass "80x30: no notice"
 t resize-window -t "$run" -x 60 -y 20
-i=0
-while [ $i -lt 250 ] && screen | grep -qF "Console demo"; do sleep 0.02; i=$((i + 1)); done
-expect_line 20 "bottom" "resize to 60x20: the viewport follows the cursor to screen row 25"
+wait_text "Terminal too small (60x20)" || fail "60x20: no notice"
+expect_line 19 "bottom" "resize to 60x20: the viewport follows the cursor to screen row 25"
+expect_line 20 "Terminal too small (60x20): enlarge it to 80x25 to" "60x20: the notice, cut to the width"
 screen | grep -qF ">" && fail "60x20: rows above the viewport shown: $(screen | head -5)" ||
   pass "60x20: rows 1-5 out of view"
 t send-keys -t "$run" q
@@ -235,7 +239,8 @@ t send-keys -t "$run" m
 wait_text "0103 32" && pass "50 rows: mode value 0103h, 32h rows" || fail "mode: $(screen | head -3)"
 t send-keys -t "$run" g
 wait_text "*2932" && pass "the viewport follows the cursor to row 50" || fail "row 50: $(screen | tail -3)"
-expect_line 24 "*2932" "screen row 50 on the terminal's last line"
+expect_line 23 "*2932" "screen row 50 above the notice"
+expect_line 24 "enlarge it to 80x50" "the notice names the 50-row screen"
 t send-keys -t "$run" q
 check_end 0
 

@@ -17,6 +17,7 @@ void DosInterrupt(pc::Regs& regs) {
 }
 
 bool MountDriveC(const char*) { return true; }
+bool MountSecondDrive(const char*) { return true; }
 bool SetDosCurrentDirectory(const char*) { return true; }
 void ResetDos() {}
 

@@ -1,0 +1,183 @@
+// The Linux programs' command line: options, usage, version, --list.
+#include "platform/host/command_line.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/host/dos_files.h"
+#include "platform/host/machine.h"
+#include "platform/host/terminal_glyphs.h"
+
+#ifndef RELEASE_VERSION
+#define RELEASE_VERSION "unknown"
+#endif
+
+namespace host {
+
+const ProgramUsage ViewerUsage = {
+    "kolvaview",
+    "Shows ANSI art files in this terminal, as the DOS viewer shows them.",
+    "FOLDER (default: the working folder) is drive C:, so the path field reads C:\\ at\n"
+    "start; the whole Linux tree is drive D: (/home/me is D:\\HOME\\ME). The list shows\n"
+    "DOS 8.3 names; at F2 and F3 the long Linux names work too, in any case.\n"
+    "--list shows which Linux file each listed name is.\n",
+    "  Up, Down  choose a file           Enter  show it (a key stops it, another\n"
+    "                                          goes back)\n"
+    "  F1        help                    F2     change folder (C:\\ART, D:\\TMP, ..)\n"
+    "  F3        file mask (*.ANS)       F4     speed: Fast, Medium, Slow\n"
+    "  F5        80x25 or 80x50 rows     Esc    leave\n"
+    "  Ctrl-C    break off at once\n",
+    "  0    left with Esc\n"
+    "  1    cannot start (no terminal)\n"
+    "  2    wrong command line, or run-time error 2 (file not found)\n"
+    "  255  broken off with Ctrl-C\n"
+    "  other  a run-time error: its code (3 path not found, 4 too many open files,\n"
+    "       5 access denied), reported on standard output\n",
+    true,
+};
+
+const ProgramUsage IntroUsage = {
+    "zelpix",
+    "Plays the music intro in a window, with its picture and sound.",
+    "FOLDER (default: the working folder) holds ZELPIX.EXE, which the intro reads\n"
+    "its music and picture from; it is drive C:, the whole Linux tree drive D:.\n",
+    "  any key   end the music and show the closing text\n"
+    "  any key, or closing the window: leave; closing it twice breaks off\n",
+    "  0    played (or a message said why not, as on DOS)\n"
+    "  1    cannot open a window\n"
+    "  2    wrong command line\n"
+    "  255  broken off (the window closed twice)\n",
+    false,
+};
+
+namespace {
+
+void PrintUsage(const ProgramUsage& usage, std::FILE* out) {
+  std::fprintf(out, "Usage: %s [OPTION]... [FOLDER]\n%s\n\n%s\nOptions:\n", usage.name,
+               usage.summary, usage.folder);
+  if (usage.viewer_options) {
+    std::fputs(
+        "  --colours 16|256|24bit  colours of the terminal (default: from COLORTERM\n"
+        "                          and TERM)\n"
+        "  --bps N                 show files at the pace of a serial line or modem of N\n"
+        "                          bits per second (8N1: 10 bits a character)\n"
+        "  --full-speed            show files as fast as this computer can\n"
+        "                          (default: about as fast as DOSBox at its default\n"
+        "                          CPU speed; Medium and Slow add their delays)\n"
+        "  --list                  print each listed name of FOLDER and its Linux name\n",
+        out);
+  }
+  std::fprintf(out,
+               "  --help                  print this help and leave\n"
+               "  --version               print the version and leave\n\n"
+               "Keys:\n%s\nExit status:\n%s",
+               usage.keys, usage.exit_status);
+}
+
+int Wrong(const ProgramUsage& usage, std::FILE* err, const char* what, const char* argument) {
+  std::fprintf(err, "%s: %s '%s'\nTry '%s --help'.\n", usage.name, what, argument, usage.name);
+  return UsageExitCode;
+}
+
+bool IsFolder(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Splits "--name=value"; `value` is nullptr without '='.
+std::string OptionName(const char* argument, const char*& value) {
+  const char* equals = std::strchr(argument, '=');
+  value = equals ? equals + 1 : nullptr;
+  return equals ? std::string(argument, equals) : std::string(argument);
+}
+
+}  // namespace
+
+int ParseCommandLine(int argc, char** argv, const ProgramUsage& usage, CommandLine& line,
+                     std::FILE* out, std::FILE* err) {
+  line = CommandLine{};
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (options_end || argument[0] != '-' || argument[1] == '\0') {
+      if (line.folder) return Wrong(usage, err, "one folder only; extra argument", argument);
+      line.folder = argument;
+      continue;
+    }
+    const char* value = nullptr;
+    const std::string name = OptionName(argument, value);
+    // An option that takes a value: "--bps 2400" or "--bps=2400".
+    auto take_value = [&]() -> const char* {
+      if (value) return value;
+      if (i + 1 < argc) return argv[++i];
+      return nullptr;
+    };
+    if (name == "--") {
+      options_end = true;
+    } else if ((name == "--help" || name == "-h") && !value) {
+      PrintUsage(usage, out);
+      return 0;
+    } else if (name == "--version" && !value) {
+      std::fprintf(out, "%s %s\n", usage.name, RELEASE_VERSION);
+      return 0;
+    } else if (usage.viewer_options && name == "--colours") {
+      const char* colours = take_value();
+      if (!colours) return Wrong(usage, err, "a value is missing after", argument);
+      if (std::strcmp(colours, "16") != 0 && std::strcmp(colours, "256") != 0 &&
+          std::strcmp(colours, "24bit") != 0) {
+        return Wrong(usage, err, "--colours takes 16, 256 or 24bit, not", colours);
+      }
+      line.colours = colours;
+    } else if (usage.viewer_options && name == "--bps") {
+      const char* text = take_value();
+      if (!text) return Wrong(usage, err, "a value is missing after", argument);
+      char* end = nullptr;
+      const unsigned long bps = std::strtoul(text, &end, 10);
+      // 10 bits a character: below 10 no character would ever arrive.
+      if (*text < '0' || *text > '9' || *end != '\0' || bps < 10 || bps > 100000000) {
+        return Wrong(usage, err, "--bps takes bits per second (10 to 100000000), not", text);
+      }
+      line.bps = static_cast<uint32_t>(bps);
+    } else if (usage.viewer_options && name == "--full-speed" && !value) {
+      line.full_speed = true;
+    } else if (usage.viewer_options && name == "--list" && !value) {
+      line.list = true;
+    } else {
+      return Wrong(usage, err, "unknown option", argument);
+    }
+  }
+  if (line.bps != 0 && line.full_speed) {
+    return Wrong(usage, err, "--bps and --full-speed exclude each other:", "--full-speed");
+  }
+  if (line.folder && !IsFolder(line.folder)) {
+    return Wrong(usage, err, "not a folder:", line.folder);
+  }
+  return RunTheProgram;
+}
+
+void PrintListing(std::FILE* out) {
+  std::vector<dosfs::Entry> entries;
+  if (!dosfs::ListDirectory("C:\\", entries)) return;
+  for (const dosfs::Entry& entry : entries) {
+    if (entry.short_name == "." || entry.short_name == "..") continue;
+    std::string shown;
+    for (const char c : entry.short_name) shown += Cp437Utf8(static_cast<uint8_t>(c));
+    std::fprintf(out, "%s%*s  ", shown.c_str(), static_cast<int>(12 - entry.short_name.size()),
+                 "");
+    for (const char c : entry.linux_name) {
+      const uint8_t byte = static_cast<uint8_t>(c);
+      if (byte < 0x20 || byte == 0x7F || c == '\\') {
+        std::fprintf(out, "\\x%02x", byte);
+      } else {
+        std::fputc(c, out);
+      }
+    }
+    std::fputs(entry.directory ? "/\n" : "\n", out);
+  }
+}
+
+}  // namespace host

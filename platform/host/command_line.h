@@ -1,0 +1,50 @@
+// The Linux programs' own command line, in the Linux tools' conventions:
+// a folder, --help, --version and, for the terminal viewer, its display and
+// pace options. The DOS programs read no command line; this one only sets
+// up the virtual PC around them.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace host {
+
+// What a program's usage says besides the common options.
+struct ProgramUsage {
+  const char* name;          // "kolvaview"
+  const char* summary;       // what the program does, one line
+  const char* folder;        // what FOLDER is
+  const char* keys;          // the keys, lines of text
+  const char* exit_status;   // the exit codes, lines of text
+  bool viewer_options;       // --colours, --bps, --full-speed, --list
+};
+
+extern const ProgramUsage ViewerUsage;
+extern const ProgramUsage IntroUsage;
+
+struct CommandLine {
+  const char* folder = nullptr;   // nullptr: the working folder
+  const char* colours = nullptr;  // "16", "256" or "24bit"; nullptr: from TERM
+  uint32_t bps = 0;               // 0: the PC's own pace
+  bool full_speed = false;
+  bool list = false;
+};
+
+// The exit code of a command line that was wrong.
+constexpr int UsageExitCode = 2;
+// What ParseCommandLine returns when the program is to run.
+constexpr int RunTheProgram = -1;
+
+// Reads argv. Returns RunTheProgram, or the exit code to end with at once:
+// 0 after --help or --version (printed to `out`), UsageExitCode after a
+// wrong command line (a message on `err`). A FOLDER that is not a folder
+// is wrong too.
+int ParseCommandLine(int argc, char** argv, const ProgramUsage& usage, CommandLine& line,
+                     std::FILE* out, std::FILE* err);
+
+// --list: each entry of drive C:'s root (mounted already) as the program
+// lists it, its 8.3 name, then its Linux name; a directory's ends in '/'.
+// Bytes of a Linux name that a terminal would act on are written as \xNN.
+void PrintListing(std::FILE* out);
+
+}  // namespace host
