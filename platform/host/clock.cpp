@@ -26,9 +26,13 @@ struct ClockState {
   uint32_t polls_until_clock_read = 1;
   uint32_t poll_stride = 1;
   uint64_t last_clock_read_ns = 0;
-  // While the sound card plays on the wall clock, the time by which the
-  // program's waits, at their virtual cost, are over (see PaceWait).
-  uint64_t waits_end_ns = 0;
+  // On the wall clock, the time by which what the program owes is over:
+  // its waits at their virtual cost while the sound card plays (see
+  // PaceWait), its work at its pace (see ChargeWork).
+  uint64_t owed_until_ns = 0;
+  bool paying = false;
+  Pace pace;
+  uint64_t work_ns = 0;  // work charged, not yet owed
 };
 
 constexpr uint64_t ClockReadPeriodNs = 20'000;
@@ -42,9 +46,10 @@ constexpr uint64_t MinPauseNs = 1'000'000;
 
 }  // namespace
 
-void ResetClock(ClockKind kind) {
+void ResetClock(ClockKind kind, const Pace& pace) {
   clock_state = ClockState{};
   clock_state.kind = kind;
+  clock_state.pace = pace;
   clock_state.real_start = std::chrono::steady_clock::now();
 }
 
@@ -67,20 +72,47 @@ void PauseIfReal(uint32_t us) {
 
 namespace {
 
+// `ns` more of wall time the program owes, against one deadline so that the
+// average holds whatever the sleeps' overshoot; slept off once at least
+// MinPauseNs is owed, in steps of at most a millisecond with the machine
+// idling between them, so keys and frames go on during a long one. A
+// program that fell behind (a loaded host, a stop) goes on from now, with
+// no burst to catch up.
+void Owe(uint64_t ns) {
+  const uint64_t now = NowNs();
+  if (clock_state.owed_until_ns < now) clock_state.owed_until_ns = now;
+  clock_state.owed_until_ns += ns;
+  if (clock_state.owed_until_ns - now < MinPauseNs || clock_state.paying) return;
+  clock_state.paying = true;
+  for (uint64_t at = now; at < clock_state.owed_until_ns; at = NowNs()) {
+    const uint64_t left_us = (clock_state.owed_until_ns - at) / 1000;
+    PauseIfReal(static_cast<uint32_t>(left_us < 1000 ? left_us : 1000));
+    Idle();
+  }
+  clock_state.paying = false;
+}
+
 // A program that plays sound waits on the wall clock as long as its waits
 // cost on the virtual clock: a loop that checks the keyboard between
 // frames (1 ms a check) then sleeps instead of spinning a host core, and
 // the card's pace, not the host's, sets how often it runs. Time the
 // program spends on its own work is not owed again.
-void PaceWait(uint32_t cost_us) {
-  const uint64_t now = NowNs();
-  if (clock_state.waits_end_ns < now) clock_state.waits_end_ns = now;
-  clock_state.waits_end_ns += uint64_t{cost_us} * 1000;
-  const uint64_t owed_ns = clock_state.waits_end_ns - now;
-  if (owed_ns >= MinPauseNs) PauseIfReal(static_cast<uint32_t>(owed_ns / 1000));
-}
+void PaceWait(uint32_t cost_us) { Owe(uint64_t{cost_us} * 1000); }
 
 }  // namespace
+
+const Pace& CurrentPace() { return clock_state.pace; }
+
+void ChargeWork(uint64_t ns) {
+  if (ns == 0 || clock_state.kind != ClockKind::Real) return;
+  // Added up first: the clock is read once a millisecond of work, not at
+  // every charge.
+  clock_state.work_ns += ns;
+  if (clock_state.work_ns < MinPauseNs) return;
+  const uint64_t work = clock_state.work_ns;
+  clock_state.work_ns = 0;
+  Owe(work);
+}
 
 void Wait(uint32_t cost_us) {
   if (clock_state.kind == ClockKind::Virtual) {

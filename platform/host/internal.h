@@ -8,7 +8,7 @@
 namespace host {
 
 // Power-on state of each part, in the order ResetMachine calls them.
-void ResetClock(ClockKind kind);
+void ResetClock(ClockKind kind, const Pace& pace);
 void ResetMemory();
 void ResetPorts();
 void ResetInterrupts();
@@ -25,6 +25,11 @@ void InstallBiosTimer();
 ClockKind CurrentClock();
 // Gives the CPU back while the program waits for a person (real clock).
 void PauseIfReal(uint32_t us);
+// The program's own work took `ns` on the PC imitated (see Pace): on the
+// real clock the machine lets that time pass, a millisecond or more at a
+// time, before the program goes on.
+const Pace& CurrentPace();
+void ChargeWork(uint64_t ns);
 
 // ------------------------------------------------------------ Interrupts
 // Native routines behind the BIOS's and DOS's vectors.

@@ -55,6 +55,7 @@ void KeyCheck(pc::Regs& regs, bool enhanced) {
   CurrentFrontEnd().KeyboardPolledEmpty();
   if (!KeyRingEmpty()) return KeyFound(regs, enhanced);
   regs.flags |= pc::Regs::ZeroFlag;
+  ChargeWork(CurrentPace().key_check_ns);
   Wait(EmptyKeyCheckCostUs);
 }
 

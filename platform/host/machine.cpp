@@ -55,7 +55,7 @@ void WriteStandardOutput(const char* bytes, size_t count) {
 
 void ResetMachine(const RunOptions& options) {
   run.front_end = options.front_end ? options.front_end : &run.null_front_end;
-  ResetClock(options.clock);
+  ResetClock(options.clock, options.pace);
   ResetMemory();
   ResetPorts();
   ResetInterrupts();

@@ -103,6 +103,33 @@ enum class ClockKind : uint8_t {
   Virtual,  // time passes only when the program waits: for tests
 };
 
+// The pace of a program's own work on the wall clock. The host runs a
+// program's code far faster than a PC, so a program that works flat out
+// (the viewer showing a file at Fast) would be done at once. With a pace,
+// the services such work calls cost the time they take on the PC imitated
+// and the machine sleeps it off, as DOSBox runs a program at so many
+// cycles a millisecond. Waits (retrace, timer, delays, key reads) are real
+// time anyway and cost nothing more.
+struct Pace {
+  uint32_t key_check_ns = 0;    // an INT 16h key check that finds no key
+  uint32_t cursor_move_ns = 0;  // INT 10h 02h, the cursor placed
+  uint32_t far_byte_ns = 0;     // each byte a far move or fill writes
+};
+// As fast as the host can.
+constexpr Pace FullSpeed{};
+// As DOSBox 0.74 at its default CPU setting (cycles=auto: 3000 cycles a
+// millisecond for a real-mode program), measured with the viewer's DOS
+// build at Fast: a byte of an escape sequence 68 us (its key check and
+// the interpreter's work), a character 40 us more (its cell and the
+// cursor), a scroll of the 80x25 screen 1.1 ms (4000 bytes moved and
+// filled).
+constexpr Pace DosboxDefaultCpu{68'000, 40'000, 274};
+// A serial line or modem of `bps` bits a second, 8N1: ten bits a character,
+// each shown when it has come in (the program's key check after each).
+constexpr Pace SerialLine(uint32_t bps) {
+  return Pace{static_cast<uint32_t>(10'000'000'000ull / (bps ? bps : 1)), 0, 0};
+}
+
 // Machine time since power-on, in nanoseconds.
 uint64_t NowNs();
 
@@ -154,6 +181,7 @@ struct RunOptions {
   const char* second_drive = nullptr;      // the Linux folder shown as D:\ ; nullptr: none
   Adapter adapter = Adapter::Vga;
   ClockKind clock = ClockKind::Real;
+  Pace pace = FullSpeed;  // on the real clock only
   bool sound_card = true;  // false: no Sound Blaster, its ports read FFh
   // Where the Sound Blaster sits: base port (210h-260h) and IRQ line, as its
   // jumpers set them.

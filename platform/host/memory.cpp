@@ -118,6 +118,7 @@ void CopyFromFar(void* to, FarPtr from, uint16_t bytes) {
 }
 
 void MoveFar(FarPtr to, FarPtr from, uint16_t bytes) {
+  host::ChargeWork(uint64_t{bytes} * host::CurrentPace().far_byte_ns);
   bool wraps = to.offset + uint32_t{bytes} > 0x10000u ||
                from.offset + uint32_t{bytes} > 0x10000u;
   if (!wraps) {
@@ -140,6 +141,7 @@ void MoveFar(FarPtr to, FarPtr from, uint16_t bytes) {
 }
 
 void Fill16Far(FarPtr to, uint16_t value, uint16_t count) {
+  host::ChargeWork(2 * uint64_t{count} * host::CurrentPace().far_byte_ns);
   if (to.offset + 2 * uint32_t{count} <= 0x10000u) {  // no wrap: one run of cells
     uint8_t* cell = memory.bytes + to.Linear();
     for (uint32_t i = 0; i < count; ++i, cell += 2) {

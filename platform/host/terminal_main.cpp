@@ -2,7 +2,8 @@
 // shown in the terminal it was started from. The folder on the command
 // line (else the working folder) is drive C: and C:\ is current, as
 // DOSBox's `mount c FOLDER` makes it; the Linux root is the second drive.
-// The clock is the wall clock.
+// The clock is the wall clock, and the program's work goes at the pace of
+// DOSBox's default CPU speed, of a serial line (--bps) or at full speed.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
   options.second_drive = "/";
   options.adapter = host::Adapter::Vga;
   options.clock = host::ClockKind::Real;
+  options.pace = line.full_speed ? host::FullSpeed
+                 : line.bps     ? host::SerialLine(line.bps)
+                                : host::DosboxDefaultCpu;
   const int code = host::RunProgram(options);
   front_end.Finish();  // the terminal back, then the program's standard output
   return code == host::RunTimedOut ? 255 : code;

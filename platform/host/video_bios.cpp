@@ -268,6 +268,7 @@ void VideoInterrupt(pc::Regs& regs) {
       return;
     case 0x02:
       SetCursorWord(regs.bh, regs.dh, regs.dl);
+      ChargeWork(CurrentPace().cursor_move_ns);
       return;
     case 0x03: {
       uint16_t cursor = CursorWord(regs.bh);
