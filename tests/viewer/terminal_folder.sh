@@ -46,6 +46,21 @@ wait_row() {
   done
   fail "row $1 never showed '$2': '$(t capture-pane -p -t k | sed -n "${1}p")'"
 }
+# Types a folder at F2.
+change_folder() {
+  t send-keys -t k F2
+  sleep 0.2
+  t send-keys -t k -l "$1"
+  t send-keys -t k Enter
+}
+# Enter shows the selected file, whose text is $1; Esc goes back to the
+# list, which shows $2.
+show_and_back() {
+  t send-keys -t k Enter
+  wait_for "$1"
+  t send-keys -t k Escape
+  wait_for "$2"
+}
 status_is() {
   i=0
   while [ ! -s "$scratch/status" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
@@ -78,41 +93,23 @@ wait_for "LONGPI~1.ANS"
 t capture-pane -p -t k | grep -q -i "notes" && fail "notes.txt is listed"
 
 # Sorted by alias, LONGPI~1.ANS is the first entry.
-t send-keys -t k Enter
-wait_for "LONG ONE"
-t send-keys -t k Escape
-wait_for "MIXEDC~1.ANS"
+show_and_back "LONG ONE" "MIXEDC~1.ANS"
 t send-keys -t k Down
 sleep 0.3
-t send-keys -t k Enter
-wait_for "MIXED CASE"
-t send-keys -t k Escape
-wait_for "MIXEDC~1.ANS"
+show_and_back "MIXED CASE" "MIXEDC~1.ANS"
 
 # The subfolder by its long name, in another case; ".." twice ends at C:\.
-t send-keys -t k F2
-sleep 0.2
-t send-keys -t k -l 'long SUB folder'
-t send-keys -t k Enter
+change_folder 'long SUB folder'
 wait_row 23 'PATH: C:\LONGSU~1'
 wait_row 17 "INNER.ANS"
-t send-keys -t k Enter
-wait_for "INSIDE"
-t send-keys -t k Escape
-wait_row 17 "INNER.ANS"
+show_and_back "INSIDE" "INNER.ANS"
 for i in 1 2; do
-  t send-keys -t k F2
-  sleep 0.2
-  t send-keys -t k -l '..'
-  t send-keys -t k Enter
+  change_folder '..'
   wait_row 23 'PATH: C:\ '
 done
 wait_for "LONGPI~1.ANS"
 # The Linux tree on D:, long names and '/' too.
-t send-keys -t k F2
-sleep 0.2
-t send-keys -t k -l "D:$folder/long sub folder"
-t send-keys -t k Enter
+change_folder "D:$folder/long sub folder"
 wait_row 17 "INNER.ANS"
 wait_row 23 'PATH: D:\'
 t send-keys -t k Escape
