@@ -31,8 +31,11 @@ void MixSpan(const int8_t* windows, Lane* lanes, uint8_t* out, uint16_t count) {
   }
 }
 
-void MixLanes(const int8_t* windows, Lane* lanes, uint8_t active, uint8_t* out,
-              uint16_t count) {
+// Kept out of line: inlined into its callers, the four-voice loop's
+// twelve live values came out with a different number of stack spills
+// whenever the code around it changed (about one instruction a sample).
+__attribute__((noinline)) void MixLanes(const int8_t* windows, Lane* lanes, uint8_t active,
+                                        uint8_t* out, uint16_t count) {
   switch (active) {
     case 0: MixSpan<0>(windows, lanes, out, count); return;
     case 1: MixSpan<1>(windows, lanes, out, count); return;
