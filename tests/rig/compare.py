@@ -144,7 +144,7 @@ def results(folder):
     files = {}
     for name in os.listdir(folder):
         upper = name.upper()
-        if upper.endswith(".SNP") or upper in ("EXIT.TXT", "STDOUT.TXT"):
+        if upper.endswith(".SNP") or upper in ("EXIT.TXT", "STDOUT.TXT", "LEFT.TXT"):
             with open(os.path.join(folder, name), "rb") as f:
                 files[upper] = f.read()
     return files

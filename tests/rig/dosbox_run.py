@@ -26,7 +26,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import rigscript  # noqa: E402
 
-RESULT_FILES = ("EXIT.TXT", "STDOUT.TXT")
+RESULT_FILES = ("EXIT.TXT", "STDOUT.TXT", "LEFT.TXT")
 EIGHT_THREE_CHARS = set("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-!#$%&'()@^`{}~")
 
 CONF = """[sdl]

@@ -127,6 +127,8 @@ struct RigState {
   uint8_t vectors[1024];  // the interrupt table before the run
   uint8_t pic_master_mask;
   uint8_t pic_slave_mask;
+  char left[256 * 9 + 64];  // LEFT.TXT: what the program did not put back
+  uint16_t left_length;
 
   ExecBlock exec;
   char tail[128];
@@ -173,6 +175,14 @@ char* AppendNumber(char* to, uint32_t value) {
     value /= 10;
   } while (value != 0);
   while (n > 0) *to++ = digits[--n];
+  *to = 0;
+  return to;
+}
+
+char* AppendHex2(char* to, uint8_t value) {
+  constexpr char Digits[] = "0123456789ABCDEF";
+  *to++ = Digits[value >> 4];
+  *to++ = Digits[value & 15];
   *to = 0;
   return to;
 }
@@ -504,6 +514,39 @@ void HookInterrupts() {
   pc::EnableInterrupts();
 }
 
+// What a program that ended by itself left changed, for LEFT.TXT: each
+// vector not as before the run ("INT 0Fh"; the rig's own two must still
+// enter the rig; 22h-24h are DOS's, put back from the PSP), and each PIC
+// mask ("PIC 21h: FEh, was B8h").
+void NoteLeftovers() {
+  char* at = Rig.left;
+  for (uint16_t v = 0; v < 256; ++v) {
+    if (v >= 0x22 && v <= 0x24) continue;
+    uint32_t before = 0;
+    for (int i = 3; i >= 0; --i) before = before << 8 | Rig.vectors[v * 4 + i];
+    if (v == 0x16) before = FarPointerOf(rig_keyboard_entry);
+    if (v == 0x08) before = FarPointerOf(rig_timer_entry);
+    if (pc::GetVector(static_cast<uint8_t>(v)).value == before) continue;
+    at = Append(at, "INT ");
+    at = AppendHex2(at, static_cast<uint8_t>(v));
+    at = Append(at, "h\r\n");
+  }
+  const struct {
+    Port port;
+    uint8_t before;
+    const char* name;
+  } masks[] = {{PicMasterMask, Rig.pic_master_mask, "PIC 21h: "},
+               {PicSlaveMask, Rig.pic_slave_mask, "PIC A1h: "}};
+  for (const auto& mask : masks) {
+    const uint8_t now = pc::In8(mask.port);
+    if (now == mask.before) continue;
+    at = AppendHex2(Append(at, mask.name), now);
+    at = AppendHex2(Append(at, "h, was "), mask.before);
+    at = Append(at, "h\r\n");
+  }
+  Rig.left_length = static_cast<uint16_t>(at - Rig.left);
+}
+
 // Whatever the program left behind: its vectors, the PIC masks, the PIT.
 void RestoreMachine() {
   pc::DisableInterrupts();
@@ -577,13 +620,15 @@ int RunProgram() {
   if (saved_output < 0) return -2;
   HookInterrupts();
   uint32_t error = rig_exec(Rig.header.program, &Rig.exec);
+  const bool timed_out = pc::Peek8(CodeData(offsetof(RigCodeData, timed_out))) != 0;
+  if (error == 0 && !timed_out) NoteLeftovers();
   RestoreMachine();
   RestoreStandardOutput(saved_output);
   if (error != 0) {
     SetError("the program did not start, DOS error", error);
     return -2;
   }
-  if (pc::Peek8(CodeData(offsetof(RigCodeData, timed_out))) != 0) return -1;
+  if (timed_out) return -1;
   pc::Regs r{};
   r.ah = 0x4D;  // the child's exit code in AL
   pc::Interrupt(0x21, r);
@@ -649,6 +694,10 @@ void pc::ProgramMain() {
   if (code != -2) {
     if (AllocateBounceBuffer()) WriteSnapshots();
     WriteExit(code);
+    if (Rig.left_length != 0 &&
+        !WriteNearFile(OutPath("LEFT", ".TXT"), Rig.left, Rig.left_length)) {
+      SetError("cannot write LEFT.TXT", 0);
+    }
   }
   FreeXmsPool();
   if (Rig.error[0] != 0) {
