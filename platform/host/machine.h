@@ -168,6 +168,11 @@ Adapter CurrentAdapter();
 // The DAC as the hardware holds it: 256 entries of 6-bit red, green, blue.
 const uint8_t* DacEntries();  // 768 bytes
 
+// Machine time since the last vertical retrace began. A front end whose
+// drawing takes milliseconds draws just after a retrace, so that a
+// program's retrace wait (the pulse lasts about 64 us) does not miss it.
+uint64_t SinceRetraceStartNs(uint64_t now_ns);
+
 // ---------------------------------------------------------- Standard output
 // The program's standard output (DOS handle 1 and function 09h), handed to
 // the front end.

@@ -87,6 +87,10 @@ void PaintGraphics(const uint8_t* frame, const uint8_t* dac, Picture& picture) {
   for (int i = 0; i < 320 * 200; ++i) picture.pixels[i] = palette[frame[i]];
 }
 
+unsigned BlinkPhases(uint64_t now_ns) {
+  return static_cast<unsigned>((now_ns / CursorPhaseNs) % 2 | ((now_ns / TextBlinkPhaseNs) % 2) << 1);
+}
+
 void PaintText(const ScreenImage& screen, const TextFonts& fonts, uint64_t now_ns, Picture& picture) {
   const int columns = screen.columns, rows = screen.rows;
   const BitmapFont& font = screen.char_height <= 8 ? fonts.font8 : fonts.font16;
@@ -100,8 +104,9 @@ void PaintText(const ScreenImage& screen, const TextFonts& fonts, uint64_t now_n
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = DacColour(screen.dac, screen.palette[i] & 0x3F);
   const bool blink_mode = screen.blink_enabled;
-  const bool blink_off = (now_ns / TextBlinkPhaseNs) % 2 == 1;
-  const bool cursor_on = (now_ns / CursorPhaseNs) % 2 == 0;
+  const unsigned phases = BlinkPhases(now_ns);
+  const bool blink_off = (phases & 2) != 0;
+  const bool cursor_on = (phases & 1) == 0;
 
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {

@@ -52,4 +52,8 @@ void PaintGraphics(const uint8_t* frame, const uint8_t* dac, Picture& picture);
 // cursor at `now_ns` in the VGA's rhythm (32 and 16 frames at 70 Hz).
 void PaintText(const ScreenImage& screen, const TextFonts& fonts, uint64_t now_ns, Picture& picture);
 
+// The cursor's phase (bit 0) and blinking text's (bit 1) at `now_ns`: the
+// text picture changes with them and with nothing else of the clock.
+unsigned BlinkPhases(uint64_t now_ns);
+
 }  // namespace host

@@ -32,10 +32,24 @@ constexpr FrameTiming MdaTiming{50, 370, 350, 354, 16, 82};
 class VgaStatus : public PortDevice {
  public:
   FrameTiming timing = VgaTiming;
+  uint64_t last_read_ns = 0;
 
   uint8_t In8(uint16_t) override {
     Wait(StatusReadCostUs);
-    return Status(NowNs());
+    const uint64_t now = NowNs();
+    const uint64_t previous = last_read_ns;
+    last_read_ns = now;
+    // Quirk of the model, intended: on the wall clock the host can pause
+    // the program (a front end drawing, the page taking its turn) for
+    // longer than a retrace pulse lasts. A read after a pause that held a
+    // whole pulse sees the retrace, as the program, polling on, would
+    // have; so a retrace wait does not lose a frame to the host. On the
+    // virtual clock reads are microseconds apart and never skip a pulse.
+    if (CurrentClock() == ClockKind::Real && previous != 0 && now > previous) {
+      const uint64_t since = SinceRetraceStart(now);
+      if (now - previous > since && since >= PulseNs()) return 0x08 | 0x01;
+    }
+    return Status(now);
   }
   void Out8(uint16_t, uint8_t) override {}  // feature control: nothing here
 
@@ -50,11 +64,24 @@ class VgaStatus : public PortDevice {
     bool blank = line >= timing.displayed || in_line_percent >= timing.display_percent;
     return static_cast<uint8_t>((retrace ? 0x08 : 0) | (blank ? 0x01 : 0));
   }
+
+  uint64_t PulseNs() const {
+    return uint64_t{timing.retrace_lines} * 1'000'000'000ull / (uint64_t{timing.lines} * timing.frame_hz);
+  }
+
+  uint64_t SinceRetraceStart(uint64_t now_ns) const {
+    const uint64_t frame = 1'000'000'000ull;  // phase units in one frame
+    const uint64_t phase = (now_ns * timing.frame_hz) % frame;
+    const uint64_t start = uint64_t{timing.retrace_start} * frame / timing.lines;
+    return ((phase + frame - start) % frame) / timing.frame_hz;
+  }
 };
 
 VgaStatus status;
 
 }  // namespace
+
+uint64_t SinceRetraceStartNs(uint64_t now_ns) { return status.SinceRetraceStart(now_ns); }
 
 void ResetVgaStatus(Adapter adapter) {
   switch (adapter) {
@@ -63,6 +90,7 @@ void ResetVgaStatus(Adapter adapter) {
     case Adapter::Cga: status.timing = CgaTiming; break;
     case Adapter::Mda: status.timing = MdaTiming; break;
   }
+  status.last_read_ns = 0;
   if (adapter != Adapter::Mda) AttachPorts(ColourStatus, 1, status);
   if (adapter != Adapter::Cga) AttachPorts(MonoStatus, 1, status);
 }

@@ -519,6 +519,19 @@ TEST_F(Machine, MaskedIrqWaitsForTheUnmask) {
   EXPECT_EQ(irq_calls, 1);
 }
 
+// A host pause longer than a frame holds a whole retrace pulse (64 us): the
+// next read sees the retrace, so a retrace wait does not lose the frame.
+TEST(RealClock, ARetraceHeldByAHostPauseIsSeenAfterIt) {
+  host::RunOptions options;
+  options.clock = host::ClockKind::Real;
+  host::ResetMachine(options);
+  for (int i = 0; i < 5; ++i) {
+    pc::In8(Port(0x3DA));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // more than a 70 Hz frame
+    EXPECT_NE(pc::In8(Port(0x3DA)) & 0x08, 0) << i;
+  }
+}
+
 TEST(RealClock, DelaysAndTicksFollowTheWallClock) {
   host::RunOptions options;
   options.clock = host::ClockKind::Real;

@@ -69,7 +69,7 @@ add_custom_command(OUTPUT ${fonts_dir}/8x16.psf ${fonts_dir}/8x8.psf
   COMMENT "Console fonts for the web page"
   VERBATIM)
 
-set(web_link_flags -O2 -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072 -sMODULARIZE=1
+set(web_link_flags -O2 -sASYNCIFY "-sASYNCIFY_IMPORTS=['js_yield']" -sASYNCIFY_STACK_SIZE=131072 -sMODULARIZE=1
     -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']"
     --embed-file ${fonts_dir}@/fonts)

@@ -20,11 +20,22 @@ EM_JS(void, js_play_sound, (const uint8_t* samples, int count, int rate_hz), {
   if (Module.playSound) Module.playSound(HEAPU8.subarray(samples, samples + count), rate_hz);
 });
 EM_JS(int, js_stop_requested, (), { return Module.stopRequested ? 1 : 0; });
+// Back to the page's event loop for one turn: a message to ourselves, which
+// (unlike a timer of 0 ms, held back to 4 ms once timers nest) comes back
+// as soon as the page has drawn and handled its events.
+EM_JS(void, js_yield, (), {
+  Asyncify.handleSleep(function(wake_up) {
+    if (!Module.yieldChannel) Module.yieldChannel = new MessageChannel();
+    Module.yieldChannel.port1.onmessage = function() { wake_up(); };
+    Module.yieldChannel.port2.postMessage(0);
+  });
+});
 
 namespace host {
 namespace {
 
 constexpr double FrameIntervalMs = 1000.0 / 60;
+constexpr uint64_t RetraceWindowNs = 4'000'000;
 constexpr double ScriptedYieldMs = 50;
 constexpr size_t SoundBatchSamples = 512;
 
@@ -117,24 +128,29 @@ CanvasScreen::CanvasScreen() {
   CompleteFonts(fonts_);
 }
 
-void CanvasScreen::Show(bool force) {
-  const double now = emscripten_get_now();
-  if (!force && now < next_frame_ms_) return;
-  next_frame_ms_ = now + FrameIntervalMs;
+void CanvasScreen::Show(bool even_unchanged) {
   const ScreenImage screen = VisibleScreen();
-  if (screen.mode == 0x13) {
-    PaintGraphics(At(pc::FarPtr{0xA000, 0}), screen.dac, picture_);
+  const bool graphics = screen.mode == 0x13;
+  // What the picture depends on: the cells (or the frame), the DAC, the
+  // cursor and the blink phases. A page showing a still menu repaints only
+  // when the cursor or the blinking text changes phase.
+  const uint64_t now = NowNs();
+  const uint8_t* source = graphics ? At(pc::FarPtr{0xA000, 0}) : screen.cells;
+  const size_t source_bytes = graphics ? 64000 : size_t{screen.columns} * screen.rows * 2;
+  state_.assign({screen.mode, screen.columns, screen.rows, screen.cursor_column, screen.cursor_row,
+                 static_cast<uint8_t>(screen.cursor_shape), static_cast<uint8_t>(screen.cursor_shape >> 8),
+                 screen.char_height, screen.blink_enabled,
+                 static_cast<uint8_t>(graphics ? 0 : BlinkPhases(now))});
+  state_.insert(state_.end(), screen.dac, screen.dac + 768);
+  state_.insert(state_.end(), source, source + source_bytes);
+  if (!even_unchanged && state_ == shown_state_) return;
+  std::swap(state_, shown_state_);
+  if (graphics) {
+    PaintGraphics(source, screen.dac, picture_);
   } else {
-    PaintText(screen, fonts_, NowNs(), picture_);
-  }
-  // An unchanged picture is not handed over: a page showing a still menu
-  // does no canvas work.
-  if (!force && picture_.width == shown_.width && picture_.height == shown_.height &&
-      picture_.pixels == shown_.pixels) {
-    return;
+    PaintText(screen, fonts_, now, picture_);
   }
   js_show_picture(picture_.pixels.data(), picture_.width, picture_.height);
-  std::swap(shown_, picture_);
 }
 
 BrowserFrontEnd::BrowserFrontEnd() {
@@ -147,16 +163,18 @@ BrowserFrontEnd::~BrowserFrontEnd() { Finish(); }
 
 void BrowserFrontEnd::Present(bool force) {
   FlushSound();
-  screen_.Show(force);
-  if (force) return;
-  // The page draws the canvas and runs its handlers only between tasks:
-  // hand control back once a frame, however busy the program is.
-  static double next_yield_ms = 0;
-  const double now = emscripten_get_now();
-  if (now >= next_yield_ms) {
-    next_yield_ms = now + FrameIntervalMs;
-    emscripten_sleep(0);
+  if (force) {
+    screen_.Show(true);
+    return;
   }
+  // Drawing and the page's turn take milliseconds: both come just after a
+  // retrace, once a frame, however busy the program is.
+  static double next_turn_ms = 0;
+  const double now = emscripten_get_now();
+  if (now < next_turn_ms || SinceRetraceStartNs(NowNs()) > RetraceWindowNs) return;
+  next_turn_ms = now + FrameIntervalMs;
+  screen_.Show(false);
+  js_yield();
 }
 
 void BrowserFrontEnd::PollInput() {
@@ -192,11 +210,11 @@ void BrowserFrontEnd::Sound(const uint8_t* samples, size_t count, uint32_t rate_
 void BrowserFrontEnd::Pause(uint32_t us) { emscripten_sleep((us + 999) / 1000); }
 
 void ScriptedBrowserFrontEnd::Present(bool force) {
-  screen_.Show(force);
   const double now = emscripten_get_now();
-  if (now >= next_yield_ms_) {
+  if (force || now >= next_yield_ms_) {
     next_yield_ms_ = now + ScriptedYieldMs;
-    emscripten_sleep(0);
+    screen_.Show(force);
+    js_yield();
   }
 }
 

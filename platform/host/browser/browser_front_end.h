@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/host/front_end.h"
 #include "platform/host/headless_front_end.h"
@@ -21,19 +22,18 @@ namespace host {
 uint16_t BiosCodeOfWebKey(const std::string& key, bool ctrl, bool alt);
 bool IsBreakWebKey(const std::string& key, bool ctrl);
 
-// The screen into the page's canvas: the picture painted at most 60 times a
-// second and handed over only when it changed.
+// The screen into the page's canvas: the picture painted and handed over
+// only when it changed (or `even_unchanged`).
 class CanvasScreen {
  public:
   // Reads the fonts embedded at /fonts (8x16 and 8x8 PSF).
   CanvasScreen();
-  void Show(bool force);
+  void Show(bool even_unchanged);
 
  private:
   TextFonts fonts_;
   Picture picture_;
-  Picture shown_;
-  double next_frame_ms_ = 0;
+  std::vector<uint8_t> state_, shown_state_;  // what the picture was painted from
 };
 
 // A person at the page, on the wall clock.
@@ -66,7 +66,7 @@ class ScriptedBrowserFrontEnd : public HeadlessFrontEnd {
 
  private:
   CanvasScreen screen_;
-  double next_yield_ms_ = 0;
+  double next_yield_ms_ = 0;  // wall clock: the page gets a turn every 50 ms
 };
 
 }  // namespace host
