@@ -7,10 +7,13 @@
 //             the Linux build's (libxmp): the same loudness over time
 //   person    the viewer on the wall clock, typed at through the page's
 //             keyboard: menu, help, a shown file, Ctrl-C; the canvas
-//             against the pixels the menu's text page must give
+//             against the pixels the menu's text page must give; then the
+//             intro from its button: mode 13h, sound fed to WebAudio once
+//             the click allowed it, a key to its end screen
 //   files     long-named files chosen in the page's file input land in
 //             C:\DROPPED and list as their aliases, as on Linux
 // node browser_test.js CASE --web DIR --headless EXE --tests DIR [--release DIR]
+//                         [--intro-headless EXE]
 'use strict';
 const assert = require('assert');
 const childProcess = require('child_process');
@@ -36,11 +39,11 @@ function filesOf(folder, prefix) {
   return out;
 }
 
-function runHeadless(script, root, cwd, out) {
+function runHeadless(script, root, cwd, out, program) {
   fs.mkdirSync(out, { recursive: true });
   const args = ['--script', script, '--out', out, '--root', root];
   if (cwd) args.push('--cwd', path.join(root, cwd));
-  childProcess.execFileSync(options.headless, args, { stdio: 'inherit' });
+  childProcess.execFileSync(program || options.headless, args, { stdio: 'inherit' });
 }
 
 // The scripted run in the page: `files` (page path -> base64) are put on
@@ -277,6 +280,23 @@ async function person(page) {
   await page.keyboard.press('KeyC');
   await page.keyboard.up('Control');
   assert.strictEqual(await ended, 255, 'Ctrl-C in the page');
+
+  const endScript = path.join(options.tests, 'intro', 'play_briefly.txt');
+  runHeadless(endScript, options.release, '', path.join(work, 'intro'), options['intro-headless']);
+  const endScreen = snapshotCells(path.join(work, 'intro', 'END.SNP'));
+  await page.evaluate(function () { window.release.recording = []; });
+  await page.click('#intro');
+  await waitForScreen(page, function (s) { return s[0] === 0x13; }, 'mode 13h');
+  const heard = await page.waitForFunction(function () {
+    const canvas = document.getElementById('screen');
+    let loud = 0;
+    for (const chunk of window.release.recording) for (const v of chunk) if (v !== 128) ++loud;
+    return canvas.width === 320 && canvas.height === 200 && window.release.audioState() === 'running' &&
+           loud > 5000 ? loud : false;
+  }, { timeout: 15000, polling: 100 });
+  assert.ok(await heard.jsonValue() > 5000);
+  await page.keyboard.press('Escape');
+  await waitForScreen(page, function (s) { return sameCells(s, endScreen); }, 'the intro\'s end screen');
 }
 
 async function files(page) {

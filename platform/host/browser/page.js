@@ -15,6 +15,7 @@
   const dropped = {};   // file name -> bytes, for C:\DROPPED
   const binaries = {};  // program -> its .wasm bytes
   let running = null;   // { module, name, ended: resolve function }
+  let lastModule = null;  // the one whose screen the canvas shows
   let queued = null;    // what starts once the running program has stopped
   let image = null;
   let audio = null;
@@ -96,6 +97,7 @@
           },
         }).then(function (module) {
           entry.module = module;
+          lastModule = module;
           writeFolder(module.FS, '/c', release);
           writeFolder(module.FS, DroppedFolder, dropped);
           for (const path of Object.keys(files || {})) {
@@ -165,17 +167,19 @@
     recording: null,
     run: run,
     session: session,
-    // The visible text screen now: mode, columns, rows, cursor column and
-    // row, then the cells (character, attribute).
+    // The visible text screen now (or as the last program left it): mode,
+    // columns, rows, cursor column and row, then the cells (character,
+    // attribute).
     screen: function () {
-      if (!running || !running.module) return null;
-      const module = running.module;
+      if (!lastModule) return null;
+      const module = lastModule;
       const pointer = module._web_screen();
       const bytes = module.HEAPU8;
       const length = 5 + bytes[pointer + 1] * bytes[pointer + 2] * 2;
       return Array.from(bytes.subarray(pointer, pointer + length));
     },
     running: function () { return running ? running.name : null; },
+    audioState: function () { return audio ? audio.state : 'none'; },
   };
 
   async function load() {
