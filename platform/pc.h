@@ -175,13 +175,9 @@ inline VideoState GetVideoState() {
   return VideoState{r.al, r.ah, r.bh};
 }
 
-inline void SetCursorPosition(uint8_t row, uint8_t column) {  // 0-based
-  Regs r{};
-  r.ah = 0x02;
-  r.bh = 0;  // page 0
-  r.dx = static_cast<uint16_t>(row << 8 | column);  // DH row, DL column
-  Interrupt(0x10, r);
-}
+// INT 10h 02h on page 0, 0-based. Implemented per machine, like KeyWaiting:
+// a program calls it after every byte it draws.
+void SetCursorPosition(uint8_t row, uint8_t column);
 
 struct CursorState {
   uint8_t row;  // 0-based
@@ -213,12 +209,10 @@ inline void Load8x8Font() {
 }
 
 // Key codes are the BIOS's: scan code in the high byte, character low.
-inline bool KeyWaiting() {
-  Regs r{};
-  r.ah = 0x01;
-  Interrupt(0x16, r);
-  return !r.Zero();
-}
+// INT 16h 01h: is a key waiting? Implemented per machine: programs ask
+// after every step of their work, and the virtual PC answers it without a
+// register record while the vector still leads to its BIOS.
+bool KeyWaiting();
 
 inline uint16_t ReadKey() {
   Regs r{};

@@ -46,6 +46,7 @@ set(DOS_RUNTIME_SOURCES
     ${DOS_PLATFORM_DIR}/machine.cpp
     ${DOS_PLATFORM_DIR}/handlers.cpp
     ${DOS_PLATFORM_DIR}/dos_calls.cpp
+    ${DOS_PLATFORM_DIR}/bios_calls.cpp
     ${DOS_PLATFORM_DIR}/delay.cpp
     ${DOS_PLATFORM_DIR}/terminate.cpp
     ${DOS_PLATFORM_DIR}/foreign_stack.S

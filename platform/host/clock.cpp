@@ -23,7 +23,6 @@ struct ClockState {
   // ClockReadPeriodNs and drops back to 1 at the first read that comes late,
   // so a program that slows down waits at most MaxPollStride of its polls
   // for the timer and the front end.
-  uint32_t polls_until_clock_read = 1;
   uint32_t poll_stride = 1;
   uint64_t last_clock_read_ns = 0;
   // On the wall clock, the time by which what the program owes is over:
@@ -36,9 +35,15 @@ struct ClockState {
 };
 
 constexpr uint64_t ClockReadPeriodNs = 20'000;
-constexpr uint32_t MaxPollStride = 64;
+constexpr uint32_t MaxPollStride = 256;
 
 ClockState clock_state;
+
+}  // namespace
+
+uint32_t polls_until_clock_read = 1;
+
+namespace {
 
 constexpr uint64_t FrontEndPeriodNs = 1'000'000;
 // Shorter pauses are not worth a sleep: they are added up until they are.
@@ -48,6 +53,7 @@ constexpr uint64_t MinPauseNs = 1'000'000;
 
 void ResetClock(ClockKind kind, const Pace& pace) {
   clock_state = ClockState{};
+  polls_until_clock_read = 1;
   clock_state.kind = kind;
   clock_state.pace = pace;
   clock_state.real_start = std::chrono::steady_clock::now();
@@ -66,7 +72,7 @@ void PauseIfReal(uint32_t us) {
   if (clock_state.kind == ClockKind::Real) {
     CurrentFrontEnd().Pause(us);
     // After a real pause the next idle call looks at the clock at once.
-    clock_state.polls_until_clock_read = 1;
+    polls_until_clock_read = 1;
   }
 }
 
@@ -135,7 +141,7 @@ void PlanNextClockRead(uint64_t now) {
   } else if (since > ClockReadPeriodNs) {
     clock_state.poll_stride = 1;
   }
-  clock_state.polls_until_clock_read = clock_state.poll_stride;
+  polls_until_clock_read = clock_state.poll_stride;
 }
 
 // The part of an idle call that looks at the clock: due interrupts, then
@@ -160,7 +166,7 @@ void PlanNextClockRead(uint64_t now) {
 }  // namespace
 
 void Idle() {
-  if (clock_state.kind == ClockKind::Real && --clock_state.polls_until_clock_read != 0) return;
+  if (clock_state.kind == ClockKind::Real && --polls_until_clock_read != 0) return;
   IdleStep();
 }
 

@@ -24,8 +24,11 @@ class FrontEnd {
   virtual void Finish() = 0;
 
   // The program asked the BIOS for a key (INT 16h 00h/01h/10h/11h) and the
-  // ring was empty. A scripted front end takes its next steps here.
-  virtual void KeyboardPolledEmpty() {}
+  // ring was empty. A scripted front end takes its next steps here. This
+  // default does nothing and says so: the machine then stops calling it, so
+  // a program's key check after every byte it draws costs no call.
+  virtual void KeyboardPolledEmpty() { ignores_empty_polls = true; }
+  bool ignores_empty_polls = false;
   // The program has ended with `exit_code`; Finish follows. A front end that
   // shows the screen in a terminal may leave the last screen behind, as DOS
   // leaves it on the display.

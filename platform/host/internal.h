@@ -30,12 +30,44 @@ void PauseIfReal(uint32_t us);
 // time, before the program goes on.
 const Pace& CurrentPace();
 void ChargeWork(uint64_t ns);
+// On the wall clock, the idle calls left before the clock is read again (see
+// clock.cpp); 1 on the virtual clock, where every wait moves time.
+extern uint32_t polls_until_clock_read;
+// Wait, with the count-down that needs nothing else inline: for the key
+// check a program makes after every byte it draws.
+// While the sound card plays, waits are paced (see clock.cpp): those go
+// the whole way.
+bool SoundBlasterPlaying();
+inline void QuickWait(uint32_t cost_us) {
+  if (polls_until_clock_read > 1 && !SoundBlasterPlaying()) {
+    --polls_until_clock_read;
+    return;
+  }
+  Wait(cost_us);
+}
 
 // ------------------------------------------------------------ Interrupts
 // Native routines behind the BIOS's and DOS's vectors.
 using RomRoutine = void (*)(pc::Regs& regs);
 void SetRomRoutine(uint8_t vector, RomRoutine routine);
-pc::Vector RomVector(uint8_t vector);
+
+// The ROM segment F000h: each 16-byte step of offsets E000h-EFF0h stands for
+// the native routine of one vector.
+constexpr uint16_t RomSegment = 0xF000;
+constexpr uint16_t RomRoutines = 0xE000;
+constexpr uint16_t RomEntryBytes = 16;
+constexpr pc::Vector RomVector(uint8_t vector) {
+  return pc::Vector{uint32_t{RomSegment} << 16 | (RomRoutines + vector * RomEntryBytes)};
+}
+// True while `vector` still leads to the BIOS's or the DOS's own routine, so
+// that a call the program makes after every byte it draws can be taken
+// straight to the routine (pc::bios::KeyWaiting, SetCursorPosition).
+inline bool RomVectorInPlace(uint8_t vector) {
+  const uint8_t* entry = memory_bytes + vector * 4;
+  const uint32_t contents = uint32_t{entry[0]} | uint32_t{entry[1]} << 8 |
+                            uint32_t{entry[2]} << 16 | uint32_t{entry[3]} << 24;
+  return contents == RomVector(vector).value;
+}
 // Enters what a vector's contents point at (a ROM routine or a handler slot).
 void CallVector(pc::Vector contents, pc::Regs& regs);
 bool InterruptsEnabled();

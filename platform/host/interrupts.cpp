@@ -10,10 +10,8 @@
 namespace host {
 namespace {
 
-constexpr uint16_t RomSegment = 0xF000;
-constexpr uint16_t RomRoutines = 0xE000;
 constexpr uint16_t SlotEntries = 0xF000;
-constexpr uint16_t EntryBytes = 16;
+constexpr uint16_t EntryBytes = RomEntryBytes;
 
 struct HandlerSlot {
   pc::HandlerFunction function;
@@ -72,10 +70,6 @@ void ResetInterrupts() {
 
 void SetRomRoutine(uint8_t vector, RomRoutine routine) {
   interrupts.routines[vector] = routine;
-}
-
-pc::Vector RomVector(uint8_t vector) {
-  return Entry(static_cast<uint16_t>(RomRoutines + vector * EntryBytes));
 }
 
 void CallVector(pc::Vector contents, pc::Regs& regs) {

@@ -35,7 +35,9 @@ uint16_t Standard(uint16_t code) {
 // waits take once per millisecond of machine time (Idle), not at every check.
 bool Poll(uint16_t& code) {
   if (Peek(code)) return true;
-  CurrentFrontEnd().KeyboardPolledEmpty();
+  FrontEnd& front_end = CurrentFrontEnd();
+  if (front_end.ignores_empty_polls) return false;
+  front_end.KeyboardPolledEmpty();
   return Peek(code);
 }
 
@@ -47,16 +49,37 @@ bool Poll(uint16_t& code) {
   regs.flags = static_cast<uint16_t>(regs.flags & ~pc::Regs::ZeroFlag);
 }
 
-// Functions 01h/11h: is a key waiting? Programs ask this after every step of
-// their work, so it is kept apart from the other functions, and the answer
-// "none" takes the shortest way.
-void KeyCheck(pc::Regs& regs, bool enhanced) {
-  if (!KeyRingEmpty()) return KeyFound(regs, enhanced);
-  CurrentFrontEnd().KeyboardPolledEmpty();
-  if (!KeyRingEmpty()) return KeyFound(regs, enhanced);
-  regs.flags |= pc::Regs::ZeroFlag;
+// Is a key waiting? An empty ring is the program waiting: the front end may
+// deliver (a script takes its next step), and the check costs machine time.
+// Learned at the first empty poll: the front end does nothing with them.
+bool empty_polls_ignored;
+
+[[gnu::noinline]] bool KeyInRingAfterPoll() {
+  if (!KeyRingEmpty()) return true;
+  FrontEnd& front_end = CurrentFrontEnd();
+  front_end.KeyboardPolledEmpty();
+  empty_polls_ignored = front_end.ignores_empty_polls;
+  if (!KeyRingEmpty()) return true;
   ChargeWork(CurrentPace().key_check_ns);
   Wait(EmptyKeyCheckCostUs);
+  return false;
+}
+
+// The common answer, "none" with a front end that ignores empty polls, is
+// kept small enough to be inlined into the programs' loops.
+[[gnu::always_inline]] inline bool KeyInRing() {
+  if (!KeyRingEmpty() || !empty_polls_ignored) return KeyInRingAfterPoll();
+  ChargeWork(CurrentPace().key_check_ns);
+  QuickWait(EmptyKeyCheckCostUs);
+  return false;
+}
+
+// Functions 01h/11h. Programs ask this after every step of their work, so
+// it is kept apart from the other functions, and the answer "none" takes
+// the shortest way.
+void KeyCheck(pc::Regs& regs, bool enhanced) {
+  if (KeyInRing()) return KeyFound(regs, enhanced);
+  regs.flags |= pc::Regs::ZeroFlag;
 }
 
 [[gnu::noinline]] void OtherKeyboardFunction(pc::Regs& regs) {
@@ -127,6 +150,7 @@ void BreakKey() {
 }
 
 void ResetKeyboard() {
+  empty_polls_ignored = false;
   SetBdaWord(bda::BufferStart, bda::KeyboardBuffer);
   SetBdaWord(bda::BufferEnd, bda::KeyboardBuffer + 32);
   SetBdaWord(bda::KeyboardHead, bda::KeyboardBuffer);
@@ -137,3 +161,33 @@ void ResetKeyboard() {
 }
 
 }  // namespace host
+
+namespace pc::bios {
+
+namespace {
+
+// A program hooked INT 16h: the check goes through its vector.
+[[gnu::noinline]] bool KeyWaitingThroughVector() {
+  Regs r{};
+  r.ah = 0x01;
+  Interrupt(0x16, r);
+  return !r.Zero();
+}
+
+}  // namespace
+
+// INT 16h 01h, straight to the routine while the vector leads to it, as an
+// INT would (the routine keeps IF; what became pending is delivered after).
+// Inlined into the programs' loops at link time; GCC, compiling this file
+// alone, cannot promise that and says so.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+[[gnu::always_inline]] bool KeyWaiting() {
+  if (!host::RomVectorInPlace(0x16)) return KeyWaitingThroughVector();
+  const bool waiting = host::KeyInRing();
+  if (host::PicRequested()) host::DeliverInterrupts();
+  return waiting;
+}
+#pragma GCC diagnostic pop
+
+}  // namespace pc::bios

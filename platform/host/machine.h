@@ -16,7 +16,10 @@ namespace host {
 // ------------------------------------------------------------------ Memory
 // 1 MB + 64 KB, so that every segment:offset (up to FFFF:FFFF) is in bounds.
 constexpr uint32_t MemoryBytes = 0x110000;
-uint8_t* Memory();
+// The machine's memory itself; reached through Memory(), inline, because
+// the BIOS calls a program makes after every byte it draws read it.
+extern uint8_t memory_bytes[MemoryBytes];
+inline uint8_t* Memory() { return memory_bytes; }
 
 inline uint8_t* At(pc::FarPtr at) { return Memory() + at.Linear(); }
 
@@ -50,10 +53,15 @@ constexpr uint16_t VgaFlags = 0x0089;         // byte
 constexpr uint16_t DisplayCombination = 0x008A;  // byte: index of the DCC entry
 }  // namespace bda
 
-uint8_t BdaByte(uint16_t offset);
-uint16_t BdaWord(uint16_t offset);
-void SetBdaByte(uint16_t offset, uint8_t value);
-void SetBdaWord(uint16_t offset, uint16_t value);
+inline uint8_t BdaByte(uint16_t offset) { return memory_bytes[0x400 + offset]; }
+inline uint16_t BdaWord(uint16_t offset) {
+  return static_cast<uint16_t>(memory_bytes[0x400 + offset] | memory_bytes[0x401 + offset] << 8);
+}
+inline void SetBdaByte(uint16_t offset, uint8_t value) { memory_bytes[0x400 + offset] = value; }
+inline void SetBdaWord(uint16_t offset, uint16_t value) {
+  memory_bytes[0x400 + offset] = static_cast<uint8_t>(value);
+  memory_bytes[0x401 + offset] = static_cast<uint8_t>(value >> 8);
+}
 
 // The memory the virtual DOS hands out (INT 21h 48h/49h/4Ah): the program's
 // PSP sits at ProgramPsp, its 256 bytes end where the arena starts, and the

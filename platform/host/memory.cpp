@@ -4,10 +4,12 @@
 #include "platform/host/internal.h"
 
 namespace host {
+
+alignas(16) uint8_t memory_bytes[MemoryBytes];
+
 namespace {
 
 struct MemoryState {
-  alignas(16) uint8_t bytes[MemoryBytes];
   // Program objects mapped for DMA: the host address of each slot's start.
   uintptr_t object_base[ObjectSlots];
   uint32_t objects_mapped;
@@ -41,29 +43,14 @@ void ForEachRun(pc::FarPtr at, uint32_t bytes, Step step) {
 
 }  // namespace
 
-uint8_t* Memory() { return memory.bytes; }
-
 void ResetMemory() {
-  std::memset(memory.bytes, 0, sizeof memory.bytes);
+  std::memset(memory_bytes, 0, sizeof memory_bytes);
   // Mapped objects stay: a program's objects keep their addresses.
-}
-
-uint8_t BdaByte(uint16_t offset) { return memory.bytes[0x400 + offset]; }
-uint16_t BdaWord(uint16_t offset) {
-  return static_cast<uint16_t>(memory.bytes[0x400 + offset] |
-                               memory.bytes[0x401 + offset] << 8);
-}
-void SetBdaByte(uint16_t offset, uint8_t value) {
-  memory.bytes[0x400 + offset] = value;
-}
-void SetBdaWord(uint16_t offset, uint16_t value) {
-  memory.bytes[0x400 + offset] = static_cast<uint8_t>(value);
-  memory.bytes[0x401 + offset] = static_cast<uint8_t>(value >> 8);
 }
 
 uint8_t* DmaView(uint32_t linear, uint32_t bytes) {
   if (linear < MemoryBytes && bytes <= MemoryBytes - linear) {
-    return memory.bytes + linear;
+    return memory_bytes + linear;
   }
   if (linear < ObjectWindowBase) return nullptr;
   uint32_t slot = (linear - ObjectWindowBase) / ObjectSlotBytes;
@@ -79,25 +66,26 @@ uint8_t* DmaView(uint32_t linear, uint32_t bytes) {
 namespace pc {
 
 using host::memory;
+using host::memory_bytes;
 
 uint8_t Peek8(FarPtr at) {
   host::NoteRead(at.Linear(), 1);
-  return memory.bytes[at.Linear()];
+  return memory_bytes[at.Linear()];
 }
 
 uint16_t Peek16(FarPtr at) {
   host::NoteRead(at.Linear(), 2);
-  uint8_t low = memory.bytes[at.Linear()];
-  uint8_t high = memory.bytes[(at + 1).Linear()];
+  uint8_t low = memory_bytes[at.Linear()];
+  uint8_t high = memory_bytes[(at + 1).Linear()];
   return static_cast<uint16_t>(low | high << 8);
 }
 
-void Poke8(FarPtr at, uint8_t value) { memory.bytes[at.Linear()] = value; }
+void Poke8(FarPtr at, uint8_t value) { memory_bytes[at.Linear()] = value; }
 
 void Poke16(FarPtr at, uint16_t value) {
-  uint8_t* low = memory.bytes + at.Linear();
+  uint8_t* low = memory_bytes + at.Linear();
   // The high byte follows the low one unless the offset wraps to 0.
-  uint8_t* high = at.offset != 0xFFFF ? low + 1 : memory.bytes + (at + 1).Linear();
+  uint8_t* high = at.offset != 0xFFFF ? low + 1 : memory_bytes + (at + 1).Linear();
   *low = static_cast<uint8_t>(value);
   *high = static_cast<uint8_t>(value >> 8);
 }
@@ -105,7 +93,7 @@ void Poke16(FarPtr at, uint16_t value) {
 void CopyToFar(FarPtr to, const void* from, uint16_t bytes) {
   const uint8_t* source = static_cast<const uint8_t*>(from);
   host::ForEachRun(to, bytes, [&](uint32_t linear, uint32_t done, uint32_t run) {
-    std::memcpy(memory.bytes + linear, source + done, run);
+    std::memcpy(memory_bytes + linear, source + done, run);
   });
 }
 
@@ -113,7 +101,7 @@ void CopyFromFar(void* to, FarPtr from, uint16_t bytes) {
   host::NoteRead(from.Linear(), bytes);
   uint8_t* target = static_cast<uint8_t*>(to);
   host::ForEachRun(from, bytes, [&](uint32_t linear, uint32_t done, uint32_t run) {
-    std::memcpy(target + done, memory.bytes + linear, run);
+    std::memcpy(target + done, memory_bytes + linear, run);
   });
 }
 
@@ -122,7 +110,7 @@ void MoveFar(FarPtr to, FarPtr from, uint16_t bytes) {
   bool wraps = to.offset + uint32_t{bytes} > 0x10000u ||
                from.offset + uint32_t{bytes} > 0x10000u;
   if (!wraps) {
-    std::memmove(memory.bytes + to.Linear(), memory.bytes + from.Linear(), bytes);
+    std::memmove(memory_bytes + to.Linear(), memory_bytes + from.Linear(), bytes);
     return;
   }
   // Rare: either block wraps within its segment. Go byte by byte in the
@@ -130,12 +118,12 @@ void MoveFar(FarPtr to, FarPtr from, uint16_t bytes) {
   if (to.Linear() <= from.Linear()) {
     for (uint32_t i = 0; i < bytes; ++i) {
       uint16_t step = static_cast<uint16_t>(i);
-      memory.bytes[(to + step).Linear()] = memory.bytes[(from + step).Linear()];
+      memory_bytes[(to + step).Linear()] = memory_bytes[(from + step).Linear()];
     }
   } else {
     for (uint32_t i = bytes; i-- > 0;) {
       uint16_t step = static_cast<uint16_t>(i);
-      memory.bytes[(to + step).Linear()] = memory.bytes[(from + step).Linear()];
+      memory_bytes[(to + step).Linear()] = memory_bytes[(from + step).Linear()];
     }
   }
 }
@@ -143,10 +131,14 @@ void MoveFar(FarPtr to, FarPtr from, uint16_t bytes) {
 void Fill16Far(FarPtr to, uint16_t value, uint16_t count) {
   host::ChargeWork(2 * uint64_t{count} * host::CurrentPace().far_byte_ns);
   if (to.offset + 2 * uint32_t{count} <= 0x10000u) {  // no wrap: one run of cells
-    uint8_t* cell = memory.bytes + to.Linear();
-    for (uint32_t i = 0; i < count; ++i, cell += 2) {
-      cell[0] = static_cast<uint8_t>(value);
-      cell[1] = static_cast<uint8_t>(value >> 8);
+    if (count == 0) return;
+    // The first cell, then the filled part copied onto the rest, doubling.
+    uint8_t* cells = memory_bytes + to.Linear();
+    cells[0] = static_cast<uint8_t>(value);
+    cells[1] = static_cast<uint8_t>(value >> 8);
+    const uint32_t bytes = 2 * uint32_t{count};
+    for (uint32_t filled = 2; filled < bytes; filled *= 2) {
+      std::memcpy(cells + filled, cells, filled < bytes - filled ? filled : bytes - filled);
     }
     return;
   }
@@ -157,7 +149,7 @@ void Fill16Far(FarPtr to, uint16_t value, uint16_t count) {
 
 uint32_t LinearAddress(const volatile void* object) {
   uintptr_t at = reinterpret_cast<uintptr_t>(object);
-  uintptr_t array = reinterpret_cast<uintptr_t>(memory.bytes);
+  uintptr_t array = reinterpret_cast<uintptr_t>(memory_bytes);
   if (at >= array && at < array + host::MemoryBytes) {
     return static_cast<uint32_t>(at - array);
   }

@@ -355,3 +355,32 @@ void ResetVideoBios(Adapter adapter) {
 }
 
 }  // namespace host
+
+namespace pc::bios {
+
+namespace {
+
+// A program hooked INT 10h: the call goes through its vector.
+[[gnu::noinline]] void SetCursorPositionThroughVector(uint8_t row, uint8_t column) {
+  Regs r{};
+  r.ah = 0x02;
+  r.bh = 0;  // page 0
+  r.dx = static_cast<uint16_t>(row << 8 | column);  // DH row, DL column
+  Interrupt(0x10, r);
+}
+
+}  // namespace
+
+// INT 10h 02h on page 0, straight to the routine while the vector leads to it.
+// Inlined into the programs' loops at link time; GCC, compiling this file
+// alone, cannot promise that and says so.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+[[gnu::always_inline]] void SetCursorPosition(uint8_t row, uint8_t column) {
+  if (!host::RomVectorInPlace(0x10)) return SetCursorPositionThroughVector(row, column);
+  host::SetCursorWord(0, row, column);
+  host::ChargeWork(host::CurrentPace().cursor_move_ns);
+}
+#pragma GCC diagnostic pop
+
+}  // namespace pc::bios

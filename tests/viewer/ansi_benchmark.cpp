@@ -1,10 +1,37 @@
-// Interpretation throughput: the viewer's interpreter into the virtual text
-// screen at delay 0 with a key poll after every byte (as the showing does),
-// against libvterm fed the same bytes into an 80x25 screen.
+// Interpretation throughput on art files: the viewer's path at Fast (each
+// file on a freshly switched text screen, every byte through the
+// interpreter into the virtual PC's video memory, then a delay of 0 and a
+// key check through the BIOS, up to the end-of-text mark) against libvterm
+// fed the same bytes into a screen of the same size, one byte at a time as
+// the viewer gets them and in one block. The sides take turns, round after
+// round, and the best round of each counts, so both see the same load.
+//
+//   viewer_ansi_benchmark [--rows=50] [--rounds=N] FILE...
+//       ours, libvterm and the ratios, in MB/s
+//   viewer_ansi_benchmark --passes=N --side=ours|vterm|vterm-block FILE...
+//       only that side, N passes, for an instruction count:
+//   valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=OUT \
+//       viewer_ansi_benchmark --passes=5 --side=ours FILE...
+//       collects only the passes; instructions per byte = Ir / (5 * bytes).
+//
+// Art to run it on: the release folder's *.ANS, tests/viewer/fixtures/art,
+// or a folder written by tests/viewer/make_bench_art.py.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 extern "C" {
 #include <vterm.h>
@@ -19,87 +46,179 @@ void pc::ProgramMain() {}
 
 namespace {
 
-// ANSI art as drawing programs write it: colour changes, block characters,
-// cursor moves and line ends; about 64 KB.
-std::string MakeArt() {
-  std::string art;
-  const char blocks[] = {'\xDB', '\xB2', '\xB1', '\xB0', '\xDC', '\xDF', ' '};
-  uint32_t seed = 1;
-  while (art.size() < 65536) {
-    for (int row = 0; row < 25; ++row) {
-      for (int column = 0; column < 80;) {
-        seed = seed * 1103515245u + 12345u;
-        const int run = 1 + static_cast<int>((seed >> 16) % 8);
-        art += "\x1b[" + std::to_string((seed >> 8) % 2) + ";3" + std::to_string((seed >> 4) % 8) +
-               ";4" + std::to_string((seed >> 12) % 8) + "m";
-        if ((seed >> 20) % 9 == 0) art += "\x1b[" + std::to_string(1 + (seed >> 24) % 3) + "C";
-        for (int i = 0; i < run && column < 80; ++i, ++column) art += blocks[(seed >> (i + 3)) % 7];
-      }
-      art += "\r\n";
-    }
-    art += "\x1b[0m\x1b[2J";
-  }
-  return art;
+constexpr char EndOfText = 26;
+
+// Each file's text as the viewer reads it: up to the end-of-text mark.
+std::vector<std::string> g_texts;
+size_t g_bytes = 0;
+int g_rows = 25;
+
+bool ReadText(const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  std::string text;
+  char block[65536];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, got);
+  std::fclose(f);
+  text.resize(std::min(text.find(EndOfText), text.size()));
+  g_bytes += text.size();
+  g_texts.push_back(std::move(text));
+  return true;
 }
 
-const std::string& Art() {
-  static const std::string art = MakeArt();
-  return art;
-}
+// ---------------------------------------------------------------- ours
+viewer::AnsiState g_ansi;
+bool g_poll = true;
+int g_passes = 1;
+bool g_stopped = false;
 
-benchmark::State* g_state;
-bool g_poll;
-
-void ShowLoop() {
-  console::Start();
-  viewer::AnsiState ansi;
-  const std::string& art = Art();
-  bool stopped = false;
-  for (auto _ : *g_state) {
-    for (const char c : art) {
-      viewer::InterpretByte(ansi, static_cast<uint8_t>(c));
+[[gnu::noinline]] void OursPass() {
+  for (const std::string& text : g_texts) {
+    console::SwitchMode(g_rows == 50 ? console::ModeColour8x8 : console::ModeColour);
+    for (const char c : text) {
+      viewer::InterpretByte(g_ansi, static_cast<uint8_t>(c));
       if (g_poll) {
         console::Delay(0);
-        if (console::KeyWaiting()) stopped = true;
+        if (console::KeyWaiting()) g_stopped = true;
       }
     }
   }
-  benchmark::DoNotOptimize(stopped);
 }
 
-void RunViewer(benchmark::State& state, bool poll) {
-  Art();  // made before the measured loop
-  host::RunOptions options;
-  options.clock = host::ClockKind::Real;
-  host::ResetMachine(options);
-  g_state = &state;
+double TimeOurs(bool poll) {
   g_poll = poll;
-  host::RunInMachine(ShowLoop);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Art().size()));
+  const auto start = std::chrono::steady_clock::now();
+  OursPass();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count();
 }
 
-// As the showing runs at Fast: delay 0 and a key poll after every byte.
-void BM_ViewerInterpreter(benchmark::State& state) { RunViewer(state, true); }
-BENCHMARK(BM_ViewerInterpreter)->Unit(benchmark::kMillisecond);
+void StartMachine() {
+  host::RunOptions options;
+  options.clock = host::ClockKind::Real;  // as the viewer runs for a person
+  host::ResetMachine(options);
+}
 
-// The interpreter and the console alone, to tell their share from the poll's.
-void BM_ViewerInterpreterWithoutPoll(benchmark::State& state) { RunViewer(state, false); }
-BENCHMARK(BM_ViewerInterpreterWithoutPoll)->Unit(benchmark::kMillisecond);
+// ------------------------------------------------------------- libvterm
+VTerm* g_vt;
+VTermScreen* g_screen;
 
-void BM_Libvterm(benchmark::State& state) {
-  VTerm* vt = vterm_new(25, 80);
-  vterm_set_utf8(vt, 0);
-  VTermScreen* screen = vterm_obtain_screen(vt);
-  vterm_screen_reset(screen, 1);
-  const std::string& art = Art();
-  for (auto _ : state) {
-    vterm_input_write(vt, art.data(), art.size());
+void StartVterm() {
+  g_vt = vterm_new(g_rows, 80);
+  vterm_set_utf8(g_vt, 0);
+  g_screen = vterm_obtain_screen(g_vt);
+}
+
+[[gnu::noinline]] void VtermPass(bool bytewise) {
+  for (const std::string& text : g_texts) {
+    vterm_screen_reset(g_screen, 1);
+    if (bytewise) {
+      for (const char& c : text) vterm_input_write(g_vt, &c, 1);
+    } else {
+      vterm_input_write(g_vt, text.data(), text.size());
+    }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * art.size()));
-  vterm_free(vt);
 }
-BENCHMARK(BM_Libvterm)->Unit(benchmark::kMillisecond);
+
+double TimeVterm(bool bytewise) {
+  const auto start = std::chrono::steady_clock::now();
+  VtermPass(bytewise);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count();
+}
+
+int g_rounds = 15;
+double g_best_ours = 1e9, g_best_no_poll = 1e9, g_best_vterm = 1e9, g_best_block = 1e9;
+
+// The sides in turn, in the machine (libvterm does not touch it).
+void Rounds() {
+  console::Start();
+  for (int r = 0; r < g_rounds; ++r) {
+    g_best_ours = std::min(g_best_ours, TimeOurs(true));
+    g_best_no_poll = std::min(g_best_no_poll, TimeOurs(false));
+    g_best_vterm = std::min(g_best_vterm, TimeVterm(true));
+    g_best_block = std::min(g_best_block, TimeVterm(false));
+  }
+  benchmark::DoNotOptimize(g_stopped);
+}
+
+void OursPasses() {
+  console::Start();
+  CALLGRIND_TOGGLE_COLLECT;
+  for (int i = 0; i < g_passes; ++i) OursPass();
+  CALLGRIND_TOGGLE_COLLECT;
+  benchmark::DoNotOptimize(g_stopped);
+}
+
+double MBps(double seconds) { return static_cast<double>(g_bytes) / seconds / 1e6; }
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: viewer_ansi_benchmark [--rows=25|50] [--rounds=N] FILE...\n"
+               "       viewer_ansi_benchmark --passes=N --side=ours|vterm|vterm-block FILE...\n");
+  return 2;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  int rounds = 15;
+  int passes = 0;
+  std::string side;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (std::strncmp(a, "--rows=", 7) == 0) {
+      g_rows = std::atoi(a + 7);
+      if (g_rows != 25 && g_rows != 50) return Usage();
+    } else if (std::strncmp(a, "--rounds=", 9) == 0) {
+      rounds = std::max(1, std::atoi(a + 9));
+    } else if (std::strncmp(a, "--passes=", 9) == 0) {
+      passes = std::max(1, std::atoi(a + 9));
+    } else if (std::strncmp(a, "--side=", 7) == 0) {
+      side = a + 7;
+    } else if (std::strncmp(a, "--", 2) == 0) {
+      return Usage();
+    } else if (!ReadText(a)) {
+      std::fprintf(stderr, "viewer_ansi_benchmark: cannot read %s\n", a);
+      return 1;
+    }
+  }
+  if (g_texts.empty() || g_bytes == 0) return Usage();
+
+  if (passes > 0) {  // one side alone, for callgrind
+    if (side == "ours") {
+      StartMachine();
+      g_passes = passes;
+      host::RunInMachine(OursPasses);
+    } else if (side == "vterm" || side == "vterm-block") {
+      StartVterm();
+      CALLGRIND_TOGGLE_COLLECT;
+      for (int i = 0; i < passes; ++i) VtermPass(side == "vterm");
+      CALLGRIND_TOGGLE_COLLECT;
+      vterm_free(g_vt);
+    } else {
+      return Usage();
+    }
+    std::printf("%s: %d passes over %zu files, %zu bytes each pass, %zu bytes in all\n",
+                side.c_str(), passes, g_texts.size(), g_bytes, g_bytes * passes);
+    return 0;
+  }
+
+  g_rounds = rounds;
+  StartMachine();
+  StartVterm();
+  host::RunInMachine(Rounds);
+  vterm_free(g_vt);
+
+  const double ours = MBps(g_best_ours);
+  std::printf("%zu files, %zu bytes, %d rows, best of %d rounds\n", g_texts.size(), g_bytes,
+              g_rows, rounds);
+  std::printf("ours (key check per byte)   %8.1f MB/s\n", ours);
+  std::printf("ours without the key check  %8.1f MB/s\n", MBps(g_best_no_poll));
+  std::printf("libvterm, byte at a time    %8.1f MB/s   ours / libvterm  %.2f\n",
+              MBps(g_best_vterm), ours / MBps(g_best_vterm));
+  std::printf("libvterm, whole file        %8.1f MB/s   ours / libvterm  %.2f\n",
+              MBps(g_best_block), ours / MBps(g_best_block));
+  return 0;
+}
