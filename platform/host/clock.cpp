@@ -35,7 +35,7 @@ struct ClockState {
 };
 
 constexpr uint64_t ClockReadPeriodNs = 20'000;
-constexpr uint32_t MaxPollStride = 256;
+constexpr uint32_t MaxPollStride = 1024;
 
 ClockState clock_state;
 

@@ -101,7 +101,7 @@ uint16_t BlankCell() {
   return static_cast<uint16_t>((Console.attribute << 8) | BlankChar);
 }
 
-void PlaceHardwareCursor() { pc::bios::SetCursorPosition(Console.row, Console.column); }
+inline void PlaceHardwareCursor() { pc::bios::SetCursorPosition(Console.row, Console.column); }
 
 bool IsTextMode(uint8_t mode) { return mode <= 3 || mode == ModeMono; }
 
