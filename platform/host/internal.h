@@ -30,6 +30,11 @@ void PauseIfReal(uint32_t us);
 // time, before the program goes on.
 const Pace& CurrentPace();
 void ChargeWork(uint64_t ns);
+// ChargeWork as the calls a program makes after every byte it draws use
+// it: at full speed there is nothing to charge, and no call is made.
+inline void ChargeWorkIfPaced(uint32_t ns) {
+  if (ns != 0) ChargeWork(ns);
+}
 // On the wall clock, the idle calls left before the clock is read again (see
 // clock.cpp); 1 on the virtual clock, where every wait moves time.
 extern uint32_t polls_until_clock_read;

@@ -69,7 +69,7 @@ bool empty_polls_ignored;
 // kept small enough to be inlined into the programs' loops.
 [[gnu::always_inline]] inline bool KeyInRing() {
   if (!KeyRingEmpty() || !empty_polls_ignored) return KeyInRingAfterPoll();
-  ChargeWork(CurrentPace().key_check_ns);
+  ChargeWorkIfPaced(CurrentPace().key_check_ns);
   QuickWait(EmptyKeyCheckCostUs);
   return false;
 }

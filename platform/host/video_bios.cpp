@@ -379,7 +379,7 @@ namespace {
 [[gnu::always_inline]] void SetCursorPosition(uint8_t row, uint8_t column) {
   if (!host::RomVectorInPlace(0x10)) return SetCursorPositionThroughVector(row, column);
   host::SetCursorWord(0, row, column);
-  host::ChargeWork(host::CurrentPace().cursor_move_ns);
+  host::ChargeWorkIfPaced(host::CurrentPace().cursor_move_ns);
 }
 #pragma GCC diagnostic pop
 
