@@ -20,9 +20,12 @@ void ResetSoundBlaster(uint16_t base = SoundBlasterBase, uint8_t irq = SoundBlas
 // On the wall clock an advance plays at most MaxCatchUpNs of samples: a
 // host that was busy elsewhere for longer (a loaded machine) makes the card
 // skip the rest, as a DMA underrun would, rather than play on through
-// buffer halves the program has had no chance to refill.
+// buffer halves the program has had no chance to refill. A polling loop
+// has about two idle steps between its looks at the DMA count (that read
+// and its key check), so twice this stays under half of a 2048-byte ring
+// at 22 kHz (46 ms).
 void SoundBlasterAdvance(uint64_t now_ns);
-constexpr uint64_t MaxCatchUpNs = 40'000'000;
+constexpr uint64_t MaxCatchUpNs = 20'000'000;
 
 // True while the DSP is putting out samples (a DMA transfer running).
 bool SoundBlasterPlaying();

@@ -9,6 +9,7 @@ does. Reports:
 
   cpu        the process's CPU time (all threads: the machine, SDL, the
              renderer) over the measured time, in % of one core
+  X server   the same for the Xvfb server that shows the window
   repeats    stretches of at least REPEAT_MIN samples equal to the samples
              2048 before them (the output ring's length), not counting
              constant stretches such as silence: the card playing a ring
@@ -89,7 +90,7 @@ def analyse(samples):
     return repeats, gaps
 
 
-def run_once(args, display, work):
+def run_once(args, server, display, work):
     audio = os.path.join(work, "audio.raw")
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio)
     env.pop("WAYLAND_DISPLAY", None)
@@ -102,9 +103,9 @@ def run_once(args, display, work):
         intro = subprocess.Popen(["nice", "-n", str(args.nice), "./zelpix"], cwd=args.release, env=env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(WARM_UP_S)
-        ticks0, t0 = process_cpu_ticks(intro.pid), time.monotonic()
+        ticks0, x0, t0 = process_cpu_ticks(intro.pid), process_cpu_ticks(server.pid), time.monotonic()
         time.sleep(args.seconds)
-        ticks1, t1 = process_cpu_ticks(intro.pid), time.monotonic()
+        ticks1, x1, t1 = process_cpu_ticks(intro.pid), process_cpu_ticks(server.pid), time.monotonic()
     finally:
         for p in busy:
             p.kill()
@@ -122,10 +123,10 @@ def run_once(args, display, work):
     if intro.poll() is None:
         intro.kill()
         intro.wait()
-    cpu = 100.0 * (ticks1 - ticks0) / os.sysconf("SC_CLK_TCK") / (t1 - t0)
+    per_cent = 100.0 / os.sysconf("SC_CLK_TCK") / (t1 - t0)
     with open(audio, "rb") as f:
         samples = f.read()
-    return cpu, samples
+    return (ticks1 - ticks0) * per_cent, (x1 - x0) * per_cent, samples
 
 
 def main():
@@ -144,10 +145,10 @@ def main():
     work = tempfile.mkdtemp(prefix="intro_at_rest_")
     try:
         for run in range(args.runs):
-            cpu, samples = run_once(args, display, work)
+            cpu, x_cpu, samples = run_once(args, server, display, work)
             repeats, gaps = analyse(samples)
             seconds = len(samples) / 22222
-            print(f"run {run + 1}: cpu {cpu:.1f}% of one core; sound {seconds:.1f} s; "
+            print(f"run {run + 1}: cpu {cpu:.1f}% of one core (X server {x_cpu:.1f}%); sound {seconds:.1f} s; "
                   f"repeats {len(repeats)} ({sum(n for _, n in repeats)} samples); "
                   f"gaps {len(gaps)} ({sum(n for _, n in gaps)} samples); "
                   f"load {args.load} per core, nice {args.nice}")

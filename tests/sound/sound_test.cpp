@@ -321,14 +321,14 @@ TEST_F(SoundTest, ResetStopsOutput) {
 
 // On the wall clock a host that was busy elsewhere (a loaded machine) must
 // not make the card play on through ring halves the program had no chance
-// to refill: after a long stall one step plays 40 ms of samples, the next
+// to refill: after a long stall one step plays 20 ms of samples, the next
 // ones in order, and the rest of the stall is skipped.
 TEST_F(SoundTest, AStallOnTheWallClockSkipsInsteadOfReplayingTheRing) {
   PowerOn(host::ClockKind::Real);
   StartAutoInit();
   std::this_thread::sleep_for(std::chrono::milliseconds(150));  // 3333 samples due
   host::Idle();
-  EXPECT_EQ(front_end.played, RingFrom(0, 40'000'000 / 45'000));
+  EXPECT_EQ(front_end.played, RingFrom(0, 20'000'000 / 45'000));
   EXPECT_EQ(interrupts_seen, 0);
 }
 
