@@ -1,9 +1,13 @@
 // Plays a module file with our replayer and with libxmp and tells how far
 // they agree: ticks that differ by field, the first differences, and the
-// correlation of the loudness envelopes.
+// correlation of the loudness envelopes. With REPLAYER_AUDIO=PREFIX set it
+// also writes both outputs (unsigned 8-bit mono at the mix rate) to
+// PREFIX.ours.u8 and PREFIX.xmp.u8, e.g. for envelope_match.py.
 //   replayer_compare FILE [seconds]
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/replayer/harness.h"
@@ -30,6 +34,16 @@ int main(int argc, char** argv) {
   if (!ours.loaded || !theirs.loaded) {
     std::printf("loaded: ours %d, libxmp %d\n", ours.loaded, theirs.loaded);
     return 1;
+  }
+  if (const char* prefix = std::getenv("REPLAYER_AUDIO")) {
+    for (auto [run, name] : {std::pair{&ours, ".ours.u8"}, std::pair{&theirs, ".xmp.u8"}}) {
+      FILE* out = std::fopen((std::string(prefix) + name).c_str(), "wb");
+      if (!out || std::fwrite(run->audio.data(), 1, run->audio.size(), out) != run->audio.size()) {
+        std::perror(prefix);
+        return 1;
+      }
+      std::fclose(out);
+    }
   }
   const size_t n = std::min(ours.ticks.size(), theirs.ticks.size());
   int place = 0, periods = 0, volumes = 0, samples = 0, agree = 0, shown = 0;
