@@ -59,6 +59,12 @@ def main():
 
     coarse = fit(0, range(0, 3000, 20))
     start = fit(0, range(coarse - 20, coarse + 21))
+    held = int((len(capture) - start * per_ms) / frames) - 10  # room for the drift
+    if held < blocks:
+        print("the capture holds %d blocks after the song's start" % held)
+        blocks = held
+    if blocks < 2 * SEGMENT:
+        sys.exit("too short to fit a drift")
     end = fit(blocks - SEGMENT, range(start - 60, start + 61))
     block = frames * (1 + (end - start) * per_ms / (frames * (blocks - SEGMENT)))
     heard = envelope(capture, block, start * per_ms, 0, blocks)
