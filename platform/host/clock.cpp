@@ -48,6 +48,8 @@ namespace {
 constexpr uint64_t FrontEndPeriodNs = 1'000'000;
 // Shorter pauses are not worth a sleep: they are added up until they are.
 constexpr uint64_t MinPauseNs = 1'000'000;
+// How far a program's work may lag behind its pace and still catch up.
+constexpr uint64_t PaceCatchUpNs = 20'000'000;
 
 }  // namespace
 
@@ -78,17 +80,17 @@ void PauseIfReal(uint32_t us) {
 
 namespace {
 
-// `ns` more of wall time the program owes, against one deadline so that the
-// average holds whatever the sleeps' overshoot; slept off once at least
-// MinPauseNs is owed, in steps of at most a millisecond with the machine
-// idling between them, so keys and frames go on during a long one. A
-// program that fell behind (a loaded host, a stop) goes on from now, with
-// no burst to catch up.
-void Owe(uint64_t ns) {
+// `ns` more of wall time the program owes, against one deadline; slept off
+// once at least MinPauseNs is owed, in steps of at most a millisecond with
+// the machine idling between them, so keys and frames go on during a long
+// one. A program more than `catch_up_ns` behind its deadline (a loaded
+// host, a stop) goes on from now, with no burst to catch up; within that,
+// what a sleep overslept is taken off the next, so the average holds.
+void Owe(uint64_t ns, uint64_t catch_up_ns) {
   const uint64_t now = NowNs();
-  if (clock_state.owed_until_ns < now) clock_state.owed_until_ns = now;
+  if (clock_state.owed_until_ns + catch_up_ns < now) clock_state.owed_until_ns = now;
   clock_state.owed_until_ns += ns;
-  if (clock_state.owed_until_ns - now < MinPauseNs || clock_state.paying) return;
+  if (clock_state.owed_until_ns < now + MinPauseNs || clock_state.paying) return;
   clock_state.paying = true;
   for (uint64_t at = now; at < clock_state.owed_until_ns; at = NowNs()) {
     const uint64_t left_us = (clock_state.owed_until_ns - at) / 1000;
@@ -103,11 +105,21 @@ void Owe(uint64_t ns) {
 // frames (1 ms a check) then sleeps instead of spinning a host core, and
 // the card's pace, not the host's, sets how often it runs. Time the
 // program spends on its own work is not owed again.
-void PaceWait(uint32_t cost_us) { Owe(uint64_t{cost_us} * 1000); }
+void PaceWait(uint32_t cost_us) { Owe(uint64_t{cost_us} * 1000, 0); }
 
 }  // namespace
 
 const Pace& CurrentPace() { return clock_state.pace; }
+
+// A delay on the wall clock: owed after the work charged before it, on the
+// same deadline, so that it comes on top of the work's pace.
+void OweDelay(uint64_t ns) {
+  if (ns == 0) return Idle();
+  const uint64_t work = clock_state.work_ns;
+  clock_state.work_ns = 0;
+  Owe(work + ns, PaceCatchUpNs);
+  Idle();
+}
 
 void ChargeWork(uint64_t ns) {
   if (ns == 0 || clock_state.kind != ClockKind::Real) return;
@@ -117,7 +129,7 @@ void ChargeWork(uint64_t ns) {
   if (clock_state.work_ns < MinPauseNs) return;
   const uint64_t work = clock_state.work_ns;
   clock_state.work_ns = 0;
-  Owe(work);
+  Owe(work, PaceCatchUpNs);
 }
 
 void Wait(uint32_t cost_us) {
@@ -182,14 +194,7 @@ void DelayMs(uint16_t ms) {
     for (uint16_t i = 0; i < ms; ++i) host::Wait(1000);
     return;
   }
-  uint64_t end = host::NowNs() + uint64_t{ms} * 1'000'000;
-  for (;;) {
-    host::Idle();
-    uint64_t now = host::NowNs();
-    if (now >= end) return;
-    uint64_t left_us = (end - now) / 1000;
-    host::PauseIfReal(static_cast<uint32_t>(left_us < 1000 ? left_us : 1000));
-  }
+  host::OweDelay(uint64_t{ms} * 1'000'000);
 }
 
 }  // namespace pc

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host/dos_files.h"
+#include "platform/host/dos_names.h"
 #include "platform/host/machine.h"
 #include "platform/host/terminal_glyphs.h"
 
@@ -168,12 +169,20 @@ void PrintListing(std::FILE* out) {
     for (const char c : entry.short_name) shown += Cp437Utf8(static_cast<uint8_t>(c));
     std::fprintf(out, "%s%*s  ", shown.c_str(), static_cast<int>(12 - entry.short_name.size()),
                  "");
-    for (const char c : entry.linux_name) {
-      const uint8_t byte = static_cast<uint8_t>(c);
-      if (byte < 0x20 || byte == 0x7F || c == '\\') {
-        std::fprintf(out, "\\x%02x", byte);
-      } else {
-        std::fputc(c, out);
+    // Control characters (C0, DEL, C1) and bytes that are no UTF-8 are
+    // written as \xNN, and so is the backslash, so the line is unambiguous.
+    const std::string& name = entry.linux_name;
+    for (size_t at = 0; at < name.size();) {
+      char32_t code_point = 0;
+      const int length = dosname::DecodeUtf8(name, at, code_point);
+      const bool shown = length > 0 && code_point >= 0x20 && code_point != '\\' &&
+                         !(code_point >= 0x7F && code_point < 0xA0);
+      for (int i = 0; i < (length > 0 ? length : 1); ++i, ++at) {
+        if (shown) {
+          std::fputc(name[at], out);
+        } else {
+          std::fprintf(out, "\\x%02x", static_cast<uint8_t>(name[at]));
+        }
       }
     }
     std::fputs(entry.directory ? "/\n" : "\n", out);

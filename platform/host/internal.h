@@ -50,6 +50,8 @@ inline void QuickWait(uint32_t cost_us) {
   }
   Wait(cost_us);
 }
+// pc::DelayMs on the real clock.
+void OweDelay(uint64_t ns);
 
 // ------------------------------------------------------------ Interrupts
 // Native routines behind the BIOS's and DOS's vectors.

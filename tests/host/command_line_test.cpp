@@ -4,10 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/host/command_line.h"
+#include "platform/host/machine.h"
 #include "platform/pc.h"
 
 void pc::ProgramMain() {}
@@ -122,6 +125,37 @@ TEST(CommandLine, UsageAndManualPageNameTheSameOptions) {
           << usage->name << " " << option;
     }
   }
+}
+
+// --list: each listed name, then the Linux name it stands for, with the
+// bytes a terminal would act on written out instead of sent.
+TEST(CommandLine, ListingNamesEachAliasItsFileSafely) {
+  char folder[] = "/tmp/command_line_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string root = folder;
+  const char* names[] = {"c\rr.ANS", "\xc3\x84.ans", "Long Name.ans", "esc\x1b[2J",
+                         "csi\xc2\x9b.ans", "raw\x9b.ans"};
+  for (const char* name : names) std::ofstream(root + "/" + name) << "x";
+  ::mkdir((root + "/Sub Folder").c_str(), 0755);
+  ASSERT_TRUE(host::MountDriveC(folder));
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  host::PrintListing(out);
+  std::fclose(out);
+  const std::string listing = text;
+  std::free(text);
+  EXPECT_EQ(listing,
+            "SUBFOL~1      Sub Folder/\n"
+            "CSI_~1.ANS    csi\\xc2\\x9b.ans\n"
+            "C_R~1.ANS     c\\x0dr.ANS\n"
+            "ESC_[2~1      esc\\x1b[2J\n"
+            "LONGNA~1.ANS  Long Name.ans\n"
+            "RAW_~1.ANS    raw\\x9b.ans\n"
+            "\xc3\x84.ANS         \xc3\x84.ans\n");  // 8Eh shown as its glyph
+  for (const char* name : names) ::unlink((root + "/" + name).c_str());
+  ::rmdir((root + "/Sub Folder").c_str());
+  ::rmdir(folder);
 }
 
 }  // namespace

@@ -5,13 +5,15 @@ the Linux program in a real terminal (tmux), side by side.
 
   pace_benchmark.py --rig RIG.EXE --dos KOLVAVW.EXE --viewer kolvaview
                     [--cycles auto] [--runs 3] [--linux-args "--bps 9600" ...]
-                    [--animation] [FILE ...]
+                    [--speed fast|medium|slow] [--head BYTES] [--animation] [FILE ...]
 
 Each file is shown alone in a folder as ART.ANS, with a mark drawn at its
 end. DOSBox: the run's seconds less those of the same run with an empty
 file (the start, the menu and the fades), the mark checked in a snapshot
 taken when the showing is over. Linux: from Enter until the mark is on the
-tmux screen. --animation adds a generated cursor-drawn animation (a block
+tmux screen. --speed steps the speed with F4 first on both (Medium and Slow
+add 3 and 6 ms a byte); --head shows only a file's first bytes.
+--animation adds a generated cursor-drawn animation (a block
 moving over a drawn background, frame by frame). Prints one line a file
 and pace: seconds (median of the runs) and the Linux / DOSBox ratio.
 """
@@ -77,7 +79,7 @@ def dosbox_seconds(o, content, runs):
         out = tempfile.mkdtemp(prefix="pace-bench-out-")
         try:
             shutil.copy(o.dos, os.path.join(folder, "KOLVAVW.EXE"))
-            script = "key Enter\npolls %d\nsnap SHOWN\nkey Esc\nkey Esc\n" % polls
+            script = "key F4\n" * o.steps + "key Enter\npolls %d\nsnap SHOWN\nkey Esc\nkey Esc\n" % polls
             seconds = dosbox_run.run(o.rig, os.path.join(folder, "KOLVAVW.EXE"), script, out,
                                      root=folder, timeout_s=600, cycles=o.cycles)
             with open(os.path.join(out, "SHOWN.SNP"), "rb") as f:
@@ -112,24 +114,28 @@ def linux_seconds(o, content, arguments, runs):
 
     times = []
     try:
-        for _ in range(runs):
-            t("kill-server")
-            t("new-session", "-d", "-s", "p", "-x", "80", "-y", "25", "-e", "COLORTERM=truecolor",
-              "exec '%s' %s '%s'" % (o.viewer, arguments, folder))
+        for run in range(runs):
+            session = "p%d" % run  # a session a run: the server stays up between them
+            t("new-session", "-d", "-s", session, "-x", "80", "-y", "25", "-e",
+              "COLORTERM=truecolor", "exec '%s' %s '%s'" % (o.viewer, arguments, folder))
             deadline = time.monotonic() + 10
-            while "ART.ANS" not in t("capture-pane", "-p", "-t", "p"):
+            while "ART.ANS" not in t("capture-pane", "-p", "-t", session):
                 if time.monotonic() > deadline:
-                    raise SystemExit("Linux: the menu did not come")
+                    raise SystemExit("Linux: the menu did not come:\n" +
+                                     t("capture-pane", "-p", "-t", session))
                 time.sleep(0.02)
             time.sleep(1.5)  # the fade-in is over
+            for _ in range(o.steps):
+                t("send-keys", "-t", session, "F4")
+            time.sleep(0.2)
             started = time.monotonic()
-            t("send-keys", "-t", "p", "Enter")
-            while MARK.decode() not in t("capture-pane", "-p", "-t", "p"):
+            t("send-keys", "-t", session, "Enter")
+            while MARK.decode() not in t("capture-pane", "-p", "-t", session):
                 if time.monotonic() - started > 600:
                     raise SystemExit("Linux: the showing did not end")
                 time.sleep(0.01)
             times.append(time.monotonic() - started)
-            t("send-keys", "-t", "p", "Escape")
+            t("kill-session", "-t", session)
     finally:
         t("kill-server")
         os.unlink(conf.name)
@@ -147,15 +153,20 @@ def main():
     parser.add_argument("--linux-args", action="append", default=None,
                         help="the Linux program's pace options, one run set each")
     parser.add_argument("--animation", action="store_true")
+    parser.add_argument("--speed", choices=("fast", "medium", "slow"), default="fast")
+    parser.add_argument("--head", type=int, default=0)
     parser.add_argument("files", nargs="*")
     o = parser.parse_args()
+    o.steps = ("fast", "medium", "slow").index(o.speed)
     pieces = []
     for path in o.files:
         with open(path, "rb") as f:
-            pieces.append((os.path.basename(path), shown_bytes(f.read()) + TRAILER))
+            pieces.append((os.path.basename(path), shown_bytes(f.read())))
     if o.animation:
-        pieces.append(("animation", animation() + TRAILER))
+        pieces.append(("animation", animation()))
+    pieces = [(name, (content[:o.head] if o.head else content) + TRAILER) for name, content in pieces]
     paces = o.linux_args or [""]
+    print("speed %s" % o.speed)
     print("%-14s %8s  %-18s %8s %7s" % ("file", "bytes", "pace", "seconds", "/DOSBox"))
     for name, content in pieces:
         dos = dosbox_seconds(o, content, o.runs)
