@@ -112,12 +112,13 @@ void PaceWait(uint32_t cost_us) { Owe(uint64_t{cost_us} * 1000, 0); }
 const Pace& CurrentPace() { return clock_state.pace; }
 
 // A delay on the wall clock: owed after the work charged before it, on the
-// same deadline, so that it comes on top of the work's pace.
+// same deadline, so that it comes on top of the work's pace. It lasts at
+// least its time from now: a delay never catches up.
 void OweDelay(uint64_t ns) {
   if (ns == 0) return Idle();
   const uint64_t work = clock_state.work_ns;
   clock_state.work_ns = 0;
-  Owe(work + ns, PaceCatchUpNs);
+  Owe(work + ns, 0);
   Idle();
 }
 
