@@ -43,6 +43,23 @@ uint8_t Expand6To8(uint8_t v) {
   return static_cast<uint8_t>((v << 2) | (v >> 4));
 }
 
+// The index in the 256-colour palette's 6x6x6 cube (16-231) that shows
+// exactly this colour, or -1: a 24-bit colour that has one is sent in that
+// shorter form. (The grey ramp at 232-255 is not the same in every
+// terminal: libvterm's steps differ from xterm's.)
+int ExactPaletteIndex(uint32_t rgb) {
+  const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  auto level = [](int v) {
+    for (int i = 0; i < 6; ++i) {
+      if (CubeLevels[i] == v) return i;
+    }
+    return -1;
+  };
+  const int cr = level(r), cg = level(g), cb = level(b);
+  if (cr < 0 || cg < 0 || cb < 0) return -1;
+  return 16 + 36 * cr + 6 * cg + cb;
+}
+
 bool IsBlank(uint8_t glyph) { return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF; }
 
 bool Contains(const char* text, const char* part) {
@@ -183,11 +200,21 @@ bool FrameRenderer::Same(const Cell& shown, const Cell& wanted) {
          (wanted.foreground == Unknown || shown.foreground == wanted.foreground);
 }
 
+bool FrameRenderer::BlankForm(const Cell& cell) const {
+  // A bright full block in 16 colours stays a glyph: the bright background
+  // forms (100-107) are not in every terminal.
+  return cell.foreground == Unknown &&
+         (!cell.block || depth_ != ColourDepth::Ansi16 || cell.background < 8);
+}
+
 int FrameRenderer::ColourBytes(uint32_t colour) const {
   auto digits = [](uint32_t v) { return v >= 100 ? 3 : v >= 10 ? 2 : 1; };
   switch (depth_) {
-    case ColourDepth::Direct24:  // 38;2;r;g;b
+    case ColourDepth::Direct24: {  // 38;2;r;g;b, or 38;5;n where n is exact
+      const int index = ExactPaletteIndex(colour);
+      if (index >= 0) return 5 + digits(static_cast<uint32_t>(index));
       return 7 + digits((colour >> 16) & 0xFF) + digits((colour >> 8) & 0xFF) + digits(colour & 0xFF);
+    }
     case ColourDepth::Indexed256:  // 38;5;n
       return 5 + digits(colour);
     case ColourDepth::Ansi16:
@@ -204,6 +231,11 @@ void FrameRenderer::AppendColours(uint32_t foreground, uint32_t background, std:
   auto append = [&](uint32_t colour, bool background) {
     switch (depth_) {
       case ColourDepth::Direct24:
+        if (const int index = ExactPaletteIndex(colour); index >= 0) {
+          out += background ? "48;5;" : "38;5;";
+          AppendNumber(out, static_cast<unsigned>(index));
+          break;
+        }
         out += background ? "48;2;" : "38;2;";
         AppendNumber(out, (colour >> 16) & 0xFF);
         out += ';';
@@ -295,10 +327,7 @@ void FrameRenderer::PaintRun(const Cell* cells, const uint8_t* changed, int coun
       const int glyph_bytes = static_cast<int>(std::strlen(Cp437Utf8(cell.glyph)));
       const int x = column + i + 1;
       const int move_bytes = 3 + (x >= 100 ? 3 : x >= 10 ? 2 : 1);  // ESC [ x G
-      // A bright full block in 16 colours stays a glyph: the bright
-      // background forms (100-107) are not in every terminal.
-      const bool blank_form =
-          !cell.block || depth_ != ColourDepth::Ansi16 || cell.background < 8;
+      const bool blank_form = BlankForm(cell);
       uint16_t* choice = &run_choices_[static_cast<size_t>(i * states)];
       next_count = 0;
       for (int a = 0; a < active_count; ++a) {
@@ -372,6 +401,46 @@ void FrameRenderer::PaintRun(const Cell* cells, const uint8_t* changed, int coun
   }
 }
 
+void FrameRenderer::PaintRow(int y, int first, int last, int columns, std::string& out) {
+  const size_t row = static_cast<size_t>(y * columns);
+  const int tail = tail_start_[y];
+  if (last < tail) {
+    MoveTo(first, y, out);
+    PaintRun(&wanted_[row + first], &changed_[row + first], last - first + 1, first, y, out);
+    return;
+  }
+  // Cells, then the blank end of the row erased: tried against cells alone.
+  const uint32_t start_foreground = sgr_foreground_, start_background = sgr_background_;
+  const int start_y = cursor_y_;
+  std::string erased;
+  int before = tail - 1;
+  while (before >= first && !changed_[row + before]) --before;
+  if (before >= first) {
+    MoveTo(first, y, erased);
+    PaintRun(&wanted_[row + first], &changed_[row + first], before - first + 1, first, y, erased);
+  }
+  MoveTo(tail, y, erased);
+  AppendColours(Unknown, tail_background_[y], erased);
+  erased += "\x1b[K";
+  const uint32_t erased_foreground = sgr_foreground_, erased_background = sgr_background_;
+  const int erased_y = cursor_y_;
+
+  sgr_foreground_ = start_foreground;
+  sgr_background_ = start_background;
+  cursor_y_ = start_y;
+  const size_t start = out.size();
+  MoveTo(first, y, out);
+  PaintRun(&wanted_[row + first], &changed_[row + first], last - first + 1, first, y, out);
+  if (erased.size() < out.size() - start) {
+    out.resize(start);
+    out += erased;
+    sgr_foreground_ = erased_foreground;
+    sgr_background_ = erased_background;
+    cursor_y_ = erased_y;
+  }
+  cursor_x_ = -1;
+}
+
 void FrameRenderer::PaintByColour(int columns, int rows, std::string& out) {
   constexpr uint16_t None = 0xFFFF;
   // A pass paints in one colour pair; Unknown: whatever is in force. Glyph
@@ -393,16 +462,11 @@ void FrameRenderer::PaintByColour(int columns, int rows, std::string& out) {
   pass_of_.assign(static_cast<size_t>(size), None);
   next_in_pass_.assign(static_cast<size_t>(size), None);
 
-  // A bright full block in 16 colours stays a glyph: the bright background
-  // forms (100-107) are not in every terminal.
-  auto blank_form = [&](const Cell& cell) {
-    return !cell.block || depth_ != ColourDepth::Ansi16 || cell.background < 8;
-  };
   auto fits = [&](const Pass& pass, const Cell& cell) {
     if (cell.foreground != Unknown) {
       return pass.foreground == cell.foreground && pass.background == cell.background;
     }
-    if (pass.background == cell.background && blank_form(cell)) return true;
+    if (pass.background == cell.background && BlankForm(cell)) return true;
     return cell.block && pass.foreground == cell.background;
   };
   auto find = [&](uint32_t foreground, uint32_t background) {
@@ -447,7 +511,7 @@ void FrameRenderer::PaintByColour(int columns, int rows, std::string& out) {
       }
     }
     if (p < 0) {
-      p = blank_form(cell) ? find(Unknown, cell.background) : find(cell.background, Unknown);
+      p = BlankForm(cell) ? find(Unknown, cell.background) : find(cell.background, Unknown);
     }
     pass_of_[i] = static_cast<uint16_t>(p);
   }
@@ -469,6 +533,23 @@ void FrameRenderer::PaintByColour(int columns, int rows, std::string& out) {
     int at_x = -1, at_y = -1;  // where the next glyph lands, if known
     for (int i = pass.first; i != None; i = next_in_pass_[i]) {
       const int x = i % columns, y = i / columns;
+      if (x >= tail_start_[y] && pass.background == wanted_[i].background &&
+          BlankForm(wanted_[i])) {
+        // The rest of this pass in this row lies in the row's blank end:
+        // erased to the end of the line when that is shorter than blanks.
+        int rest = 1, last = i;
+        while (next_in_pass_[last] != None && next_in_pass_[last] / columns == y) {
+          last = next_in_pass_[last];
+          ++rest;
+        }
+        if (rest > 3) {
+          if (!(y == at_y && x == at_x)) MoveTo(x, y, out);
+          out += "\x1b[K";
+          at_y = -1;
+          i = last;
+          continue;
+        }
+      }
       const Cell& cell = wanted_[i];
       bool placed = y == at_y && x == at_x;
       if (!placed && y == at_y && x > at_x) {
@@ -481,7 +562,7 @@ void FrameRenderer::PaintByColour(int columns, int rows, std::string& out) {
         for (int c = i - gap; c < i && placed; ++c) {
           const bool later = pass_of_[c] != None && pass_of_[c] > p;
           const bool blank = wanted_[c].foreground == Unknown &&
-                             wanted_[c].background == sgr_background_ && blank_form(wanted_[c]);
+                             wanted_[c].background == sgr_background_ && BlankForm(wanted_[c]);
           placed = later || blank;
         }
         if (placed) out.append(static_cast<size_t>(gap), ' ');
@@ -489,7 +570,7 @@ void FrameRenderer::PaintByColour(int columns, int rows, std::string& out) {
       if (!placed) MoveTo(x, y, out);
       if (cell.foreground != Unknown) {
         out += Cp437Utf8(cell.glyph);
-      } else if (pass.background == cell.background && blank_form(cell)) {
+      } else if (pass.background == cell.background && BlankForm(cell)) {
         out += ' ';
       } else {
         out += Cp437Utf8(FullBlock);
@@ -509,6 +590,8 @@ void FrameRenderer::MoveTo(int column, int row, std::string& out) {
     out += "\x1b[";
     AppendNumber(out, static_cast<unsigned>(column + 1));
     out += 'G';
+  } else if (row == 0 && column == 0) {
+    out += "\x1b[H";
   } else {
     out += "\x1b[";
     AppendNumber(out, static_cast<unsigned>(row + 1));
@@ -602,6 +685,17 @@ void FrameRenderer::Render(const ScreenImage& screen, int terminal_columns, int 
     }
   }
   const bool painted = changes != 0;
+  // Erasing to the end of a line reaches the terminal's last column: only
+  // where that is the screen's too.
+  tail_start_.assign(static_cast<size_t>(rows), columns);
+  tail_background_.assign(static_cast<size_t>(rows), Unknown);
+  for (int y = 0; y < rows && columns == terminal_columns; ++y) {
+    const Cell* row = &wanted_[static_cast<size_t>(y * columns)];
+    int x = columns;
+    while (x > 0 && BlankForm(row[x - 1]) && row[x - 1].background == row[columns - 1].background) --x;
+    tail_start_[y] = x;
+    tail_background_[y] = row[columns - 1].background;
+  }
 
   // Row by row, and, for more than a cell, colour by colour: the shorter
   // is sent.
@@ -618,8 +712,7 @@ void FrameRenderer::Render(const ScreenImage& screen, int terminal_columns, int 
       }
     }
     if (first < 0) continue;
-    MoveTo(first, y, out);
-    PaintRun(&wanted_[row + first], &changed_[row + first], last - first + 1, first, y, out);
+    PaintRow(y, first, last, columns, out);
   }
   if (changes > 1) {
     const uint32_t rows_foreground = sgr_foreground_, rows_background = sgr_background_;
@@ -656,13 +749,8 @@ void FrameRenderer::Render(const ScreenImage& screen, int terminal_columns, int 
   const int x = cursor_column - left_;
   const int y = cursor_row - top_;
   if (painted || x != cursor_x_ || y != cursor_y_) {
-    out += "\x1b[";
-    AppendNumber(out, static_cast<unsigned>(y + 1));
-    out += ';';
-    AppendNumber(out, static_cast<unsigned>(x + 1));
-    out += 'H';
+    MoveTo(x, y, out);
     cursor_x_ = x;
-    cursor_y_ = y;
   }
   // Lines are counted in the BIOS's 8-line terms unless the shape is taller.
   const int height = end_line < 8 ? 8 : screen.char_height;

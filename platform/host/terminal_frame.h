@@ -64,6 +64,11 @@ class FrameRenderer {
     bool block;  // a full block: may be drawn as one in the foreground colour
   };
   static bool Same(const Cell& shown, const Cell& wanted);
+  // A cell that can be drawn as a blank in its background colour.
+  bool BlankForm(const Cell& cell) const;
+  // The run of changed cells of row `y` from `first` to `last`, row by row;
+  // where the row ends in blanks of one colour, erasing them may be shorter.
+  void PaintRow(int y, int first, int last, int columns, std::string& out);
   void AppendColours(uint32_t foreground, uint32_t background, std::string& out);
   int ColourBytes(uint32_t colour) const;
   // Paints `count` cells of `row` from `column`, where the cursor is: each
@@ -105,6 +110,11 @@ class FrameRenderer {
   std::vector<uint16_t> next_in_pass_;  // and the next cell of that pass
   std::string by_colour_;
   std::vector<uint16_t> run_choices_;  // PaintRun's table: state and form per cell
+  // Per viewport row, from where to its end every wanted cell is a blank of
+  // one background (tail_background_): "erase to the end of the line" in
+  // that colour paints them all. The row's width where there is no such run.
+  std::vector<int> tail_start_;
+  std::vector<uint32_t> tail_background_;
 };
 
 }  // namespace host

@@ -1,6 +1,6 @@
 // Bytes and time per terminal frame: a full 80x25 screen and one changed
-// cell, for a plain text screen, coloured block art and the viewer's menu
-// screen, per colour depth.
+// cell, for a plain text screen, coloured block art, the viewer's menu and
+// help screens and two of the release's pieces, per colour depth.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -55,11 +55,13 @@ std::vector<uint8_t> ArtScreen() {
   return cells;
 }
 
-// The viewer's menu screen, as a snapshot of the machine took it: block
-// glyphs, shades and blanks in a few colours.
-std::vector<uint8_t> MenuScreen() {
+// A screen as a snapshot of the machine took it (the rig's format: a
+// 16-byte header, then the cells): the viewer's menu and help screens, and
+// two of the release's pieces as the viewer leaves them on the screen.
+std::vector<uint8_t> Snapshot(const char* name) {
   std::vector<uint8_t> cells(80 * 25 * 2, 0);
-  if (FILE* f = std::fopen(MENU_SNAPSHOT, "rb")) {
+  const std::string path = std::string(SNAPSHOT_DIR) + "/" + name;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
     uint8_t header[16];
     if (std::fread(header, 1, sizeof header, f) == sizeof header) {
       if (std::fread(cells.data(), 1, cells.size(), f) != cells.size()) cells.assign(cells.size(), 0);
@@ -105,14 +107,20 @@ void Register() {
                           {"256", ColourDepth::Indexed256},
                           {"16", ColourDepth::Ansi16}};
   for (const Depth& d : depths) {
-    for (int kind = 0; kind < 3; ++kind) {
-      static const char* const kinds[] = {"text", "art", "menu"};
+    const struct {
+      const char* name;
+      std::vector<uint8_t> cells;
+    } screens[] = {{"text", TextScreen()},
+                   {"art", ArtScreen()},
+                   {"menu", Snapshot("menu_screen.snp")},
+                   {"help", Snapshot("help_screen.snp")},
+                   {"anthill", Snapshot("anthill_screen.snp")},
+                   {"duskport", Snapshot("duskport_screen.snp")}};
+    for (const auto& screen : screens) {
       for (int one = 0; one < 2; ++one) {
-        std::string name = std::string("Frame/") + kinds[kind] + "/" + d.name + "/" +
+        std::string name = std::string("Frame/") + screen.name + "/" + d.name + "/" +
                            (one ? "one_cell" : "full");
-        benchmark::RegisterBenchmark(name.c_str(), Frames,
-                                     kind == 0 ? TextScreen() : kind == 1 ? ArtScreen() : MenuScreen(),
-                                     d.depth, one != 0);
+        benchmark::RegisterBenchmark(name.c_str(), Frames, screen.cells, d.depth, one != 0);
       }
     }
   }

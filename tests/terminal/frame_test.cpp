@@ -53,14 +53,14 @@ TEST(FrameRenderer, AFullBlankFrameIsOneClearInItsColour) {
   Screen screen;
   FrameRenderer renderer(ColourDepth::Direct24);
   // The terminal erases in the background in force: no cell needs a byte.
-  EXPECT_EQ(Render(renderer, screen), "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J\x1b[1;1H\x1b[3 q\x1b[?25h");
+  EXPECT_EQ(Render(renderer, screen), "\x1b[0m\x1b[48;5;16m\x1b[2J\x1b[H\x1b[3 q\x1b[?25h");
   EXPECT_EQ(Render(renderer, screen), "");  // nothing changed: nothing written
   // In a bigger terminal only black is the clear colour; blue is painted.
   Screen blue;
   for (size_t i = 1; i < blue.cells.size(); i += 2) blue.cells[i] = 0x17;
   FrameRenderer big(ColourDepth::Direct24);
   const std::string frame = Render(big, blue, 100, 30);
-  EXPECT_EQ(frame.rfind("\x1b[0m\x1b[2J\x1b[1H\x1b[48;2;0;0;170m", 0), 0u);
+  EXPECT_EQ(frame.rfind("\x1b[0m\x1b[2J\x1b[H\x1b[48;2;0;0;170m", 0), 0u);
   EXPECT_GT(frame.size(), 2000u);
 }
 
@@ -69,9 +69,9 @@ TEST(FrameRenderer, OneCellChangeIsAMoveItsColoursAndItsGlyph) {
   FrameRenderer renderer(ColourDepth::Direct24);
   Render(renderer, screen);
   screen.Put(4, 2, 'A', 0x1E);  // yellow on blue
-  EXPECT_EQ(Render(renderer, screen), "\x1b[3;5H\x1b[38;2;255;255;85;48;2;0;0;170mA\x1b[1;1H");
+  EXPECT_EQ(Render(renderer, screen), "\x1b[3;5H\x1b[38;2;255;255;85;48;2;0;0;170mA\x1b[H");
   screen.Put(5, 2, 0xB1, 0x1E);  // same colours: only the glyph, as UTF-8
-  EXPECT_EQ(Render(renderer, screen), "\x1b[3;6H\xe2\x96\x92\x1b[1;1H");
+  EXPECT_EQ(Render(renderer, screen), "\x1b[3;6H\xe2\x96\x92\x1b[H");
   screen.image.cursor_column = 6;
   screen.image.cursor_row = 2;
   EXPECT_EQ(Render(renderer, screen), "\x1b[3;7H");  // the cursor alone
@@ -84,7 +84,7 @@ TEST(FrameRenderer, ChangesCloseTogetherAreOneRunAndFarApartAreTwo) {
   screen.Put(10, 5, 'a', 0x07);
   screen.Put(13, 5, 'b', 0x07);  // gap of two: repainted through
   screen.Put(40, 5, 'c', 0x07);  // far: a column move on the same row
-  EXPECT_EQ(Render(renderer, screen), "\x1b[6;11H\x1b[38;2;170;170;170ma  b\x1b[41Gc\x1b[1;1H");
+  EXPECT_EQ(Render(renderer, screen), "\x1b[6;11H\x1b[38;2;170;170;170ma  b\x1b[41Gc\x1b[H");
 }
 
 TEST(FrameRenderer, AlternatingColoursArePaintedOneColourAtATime) {
@@ -96,7 +96,7 @@ TEST(FrameRenderer, AlternatingColoursArePaintedOneColourAtATime) {
   // the green pass moves over the red ones.
   EXPECT_EQ(Render(renderer, screen),
             "\x1b[38;2;255;85;85m\x1b[1Ga a a"
-            "\x1b[38;2;85;255;85m\x1b[2Gb\x1b[4Gb\x1b[6Gb\x1b[1;1H");
+            "\x1b[38;2;85;255;85m\x1b[2Gb\x1b[4Gb\x1b[6Gb\x1b[1G");
 }
 
 TEST(FrameRenderer, AFullScreenOfColouredArtFitsTheFrameBudget) {
@@ -129,12 +129,17 @@ TEST(FrameRenderer, CellsArePaintedThroughTheAttributePaletteAndTheDac) {
   screen.dac[0x14 * 3] = 20;
   screen.dac[0x14 * 3 + 1] = 10;
   screen.dac[0x14 * 3 + 2] = 0;
-  EXPECT_EQ(Render(renderer, screen), "\x1b[1G\x1b[38;2;81;40;0mfade\x1b[1;1H");
-  // The background black fading repaints every cell.
+  EXPECT_EQ(Render(renderer, screen), "\x1b[1G\x1b[38;2;81;40;0mfade\x1b[1G");
+  // The background black fading repaints every cell: each row ends in
+  // blanks of it, erased to the end of the line.
   screen.dac[0] = 8;
   const std::string faded = Render(renderer, screen);
   EXPECT_NE(faded.find("48;2;32;0;0m"), std::string::npos);
-  EXPECT_GT(faded.size(), 2000u);
+  size_t erases = 0;
+  for (size_t at = faded.find("\x1b[K"); at != std::string::npos; at = faded.find("\x1b[K", at + 1)) {
+    ++erases;
+  }
+  EXPECT_EQ(erases, 25u);
 }
 
 TEST(FrameRenderer, BlinkingCellsShowAndHideWithThePhase) {
@@ -143,8 +148,9 @@ TEST(FrameRenderer, BlinkingCellsShowAndHideWithThePhase) {
   FrameRenderer renderer(ColourDepth::Direct24);
   const std::string shown = Render(renderer, screen, 80, 25, true);
   EXPECT_NE(shown.find("on"), std::string::npos);
-  EXPECT_EQ(Render(renderer, screen, 80, 25, false), "\x1b[2;3H  \x1b[1;1H");
-  EXPECT_EQ(Render(renderer, screen, 80, 25, true), "\x1b[2;3Hon\x1b[1;1H");
+  // Hidden, the row is all blank: erased from its start to its end.
+  EXPECT_EQ(Render(renderer, screen, 80, 25, false), "\r\n\x1b[K\x1b[H");
+  EXPECT_EQ(Render(renderer, screen, 80, 25, true), "\x1b[2;3Hon\x1b[H");
 }
 
 TEST(FrameRenderer, CursorShapeAndVisibilityFollowTheBios) {
@@ -152,10 +158,10 @@ TEST(FrameRenderer, CursorShapeAndVisibilityFollowTheBios) {
     uint16_t shape;
     std::string tail;
   };
-  const Case cases[] = {{0x0607, "\x1b[1;1H\x1b[3 q\x1b[?25h"},
-                        {0x0007, "\x1b[1;1H\x1b[1 q\x1b[?25h"},
-                        {0x000F, "\x1b[1;1H\x1b[1 q\x1b[?25h"},
-                        {0x0D0E, "\x1b[1;1H\x1b[3 q\x1b[?25h"},
+  const Case cases[] = {{0x0607, "\x1b[H\x1b[3 q\x1b[?25h"},
+                        {0x0007, "\x1b[H\x1b[1 q\x1b[?25h"},
+                        {0x000F, "\x1b[H\x1b[1 q\x1b[?25h"},
+                        {0x0D0E, "\x1b[H\x1b[3 q\x1b[?25h"},
                         {0x2607, "\x1b[?25l"},
                         {0x0706, "\x1b[?25l"}};
   for (const Case& c : cases) {
@@ -186,7 +192,7 @@ TEST(FrameRenderer, ASmallerTerminalShowsAViewportThatFollowsTheCursor) {
   EXPECT_NE(frame.find("row27"), std::string::npos);
   EXPECT_NE(frame.find("row50"), std::string::npos);
   EXPECT_EQ(frame.find("row26"), std::string::npos);
-  EXPECT_NE(frame.find("\x1b[24;1H"), std::string::npos);  // the cursor on the last line
+  EXPECT_NE(frame.find("row50\x1b[1G"), std::string::npos);  // the cursor: back along the last line
   screen.image.cursor_row = 30;  // still in view: the viewport stays
   Render(renderer, screen, 80, 24);
   EXPECT_EQ(renderer.ViewportTop(), 26);
@@ -194,7 +200,7 @@ TEST(FrameRenderer, ASmallerTerminalShowsAViewportThatFollowsTheCursor) {
   screen.image.cursor_column = 75;
   frame = Render(renderer, screen, 40, 24);
   EXPECT_EQ(renderer.ViewportLeft(), 36);
-  EXPECT_EQ(frame.rfind("\x1b[0m\x1b[48;2;0;0;0m\x1b[2J", 0), 0u);  // a new size: cleared and repainted
+  EXPECT_EQ(frame.rfind("\x1b[0m\x1b[48;5;16m\x1b[2J", 0), 0u);  // a new size: cleared and repainted
 }
 
 TEST(FrameRenderer, FallbackColourDepths) {

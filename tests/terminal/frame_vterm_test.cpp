@@ -115,6 +115,16 @@ TEST(FrameThroughATerminal, EveryCellLooksAsOnThePcAfterEachFrame) {
                                               : attribute;
       }
     }
+    // Rows that end in blanks of one colour, as drawn screens do, from a
+    // column that moves.
+    auto blank_tail = [&](int row) {
+      const uint8_t attribute = static_cast<uint8_t>(next() & 0x7F);
+      for (int column = static_cast<int>(next() % 80); column < 80; ++column) {
+        cells[(row * 80 + column) * 2] = ' ';
+        cells[(row * 80 + column) * 2 + 1] = attribute;
+      }
+    };
+    for (int row = 0; row < 25; row += 3) blank_tail(row);
     host::ScreenImage image;
     image.cells = cells.data();
     image.dac = dac.data();
@@ -131,6 +141,13 @@ TEST(FrameThroughATerminal, EveryCellLooksAsOnThePcAfterEachFrame) {
         ASSERT_EQ(terminal.At(at % 80, at / 80), Expected(cells, colours, at, blink_visible))
             << "cell " << at % 80 << "," << at / 80;
       }
+      // Around the screen the terminal stays black, whatever the rows end in.
+      for (int y = 0; y < rows; ++y) {
+        for (int x = y < 25 ? 80 : 0; x < columns; ++x) {
+          ASSERT_EQ(terminal.At(x, y), (Look{0, 0, 0})) << "outside cell " << x << "," << y;
+        }
+      }
+      if (frame % 4 == 3) blank_tail(static_cast<int>(next() % 25));
       // A few cells change, a fade step now and then (not in 16 colours,
       // where a faded colour shows as the nearest of the 16).
       const int changes = 1 + static_cast<int>(next() % 40);

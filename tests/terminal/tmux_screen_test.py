@@ -34,6 +34,16 @@ IBM = " \u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640
       "\u221f\u2194\u25b2\u25bc"
 
 
+def palette_rgb(n):
+    """An entry of the 256-colour palette's fixed part: the 6x6x6 cube at
+    16-231, the grey ramp at 232-255."""
+    if n >= 232:
+        return (8 + 10 * (n - 232),) * 3
+    levels = (0, 95, 135, 175, 215, 255)
+    n -= 16
+    return (levels[n // 36], levels[n // 6 % 6], levels[n % 6])
+
+
 def glyph(byte):
     if byte < 32:
         return IBM[byte]
@@ -90,6 +100,10 @@ def captured_screen(capture, columns, rows):
                         value = tuple(p[k + 2:k + 5])
                         fg, bg = (value, bg) if v == 38 else (fg, value)
                         k += 4
+                    elif v in (38, 48) and k + 2 < len(p) and p[k + 1] == 5:
+                        value = palette_rgb(p[k + 2])
+                        fg, bg = (value, bg) if v == 38 else (fg, value)
+                        k += 2
                     elif 30 <= v <= 37 or 90 <= v <= 97:
                         fg = v % 10 + (8 if v >= 90 else 0)
                     elif 40 <= v <= 47 or 100 <= v <= 107:
