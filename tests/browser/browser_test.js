@@ -317,22 +317,34 @@ async function files(page) {
 
 const cases = { sessions: sessions, intro: intro, person: person, files: files };
 
+// Whatever ends the run (a failure, a signal, ctest's timeout) leaves no
+// browser, profile or work folder behind.
+let killBrowser = null;
+function cleanUp() {
+  if (killBrowser) killBrowser();
+  fs.rmSync(work, { recursive: true, force: true });
+}
+process.on('exit', cleanUp);
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) process.on(signal, function () { process.exit(1); });
+
 (async function () {
-  const site = await serve(path.resolve(options.web));
-  const { browser, close } = await launch();
   let failed = false;
+  let site = null, chromium = null;
   try {
+    site = await serve(path.resolve(options.web));
+    chromium = await launch();
+    killBrowser = chromium.kill;
     options.program = options.case === 'intro' ? 'zelpix' : 'kolvaview';
-    const page = await openPage(browser, site.url);
+    const page = await openPage(chromium.browser, site.url);
     await cases[options.case](page);
     console.log(options.case + ': passed');
   } catch (error) {
     console.error(options.case + ': ' + (error.stack || error));
     failed = true;
   } finally {
-    await close();
-    site.server.close();
-    fs.rmSync(work, { recursive: true, force: true });
+    if (chromium) await chromium.close();
+    killBrowser = null;
+    if (site) site.server.close();
   }
   process.exit(failed ? 1 : 0);
 })();

@@ -50,7 +50,13 @@ async function launch(extraArgs) {
     await browser.close().catch(function () {});
     fs.rmSync(profile, { recursive: true, force: true });
   };
-  return { browser: browser, close: close };
+  // For an exit that cannot wait (a signal, a timeout): no browser, no profile left.
+  const kill = function () {
+    const child = browser.process();
+    if (child && child.exitCode === null) child.kill('SIGKILL');
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 3 });
+  };
+  return { browser: browser, close: close, kill: kill };
 }
 
 module.exports = { serve: serve, launch: launch };
