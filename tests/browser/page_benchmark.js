@@ -1,0 +1,123 @@
+// Figures of the web page in Debian's chromium (not run by ctest):
+//   node page_benchmark.js --web build/web --intro-headless build/intro/zelpix_headless
+//                          --release build/release [--seconds 10]
+// page load to the viewer's menu (three loads, no cache), bytes sent by the
+// server for viewer and intro together, CPU of the browser's processes
+// while the tab idles on the menu and while it plays the intro, and the
+// loudness (50 ms RMS) of the sound the intro fed to WebAudio against the
+// Linux build's libxmp rendering of the same stretch.
+'use strict';
+const childProcess = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { serve, launch } = require('./page_driver.js');
+
+const options = { seconds: '10' };
+for (let i = 2; i + 1 < process.argv.length; i += 2) options[process.argv[i].slice(2)] = process.argv[i + 1];
+const seconds = Number(options.seconds);
+const sleep = function (ms) { return new Promise(function (resolve) { setTimeout(resolve, ms); }); };
+
+// CPU ticks (1/100 s) of a process and everything below it.
+function treeTicks(root) {
+  const children = {};
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync('/proc/' + name + '/stat', 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      (children[fields[1]] = children[fields[1]] || []).push([name, Number(fields[11]) + Number(fields[12])]);
+    } catch (error) { /* gone meanwhile */ }
+  }
+  let total = 0;
+  const walk = function (pid) { for (const [child, ticks] of children[pid] || []) { total += ticks; walk(child); } };
+  walk(String(root));
+  return total;
+}
+
+async function cpuPercent(pid, ms) {
+  const before = treeTicks(pid);
+  await sleep(ms);
+  return (treeTicks(pid) - before) / (ms / 1000);  // 100 ticks a second are one core
+}
+
+function menuShown() {
+  const screen = window.release && window.release.screen();
+  if (!screen) return false;
+  let text = '';
+  for (let i = 5; i < screen.length; i += 2) text += String.fromCharCode(screen[i]);
+  return text.includes('.ANS') && text.includes('RESOLUTION');
+}
+
+function envelope(samples) {
+  const window = 1111;  // 50 ms at 22222 Hz
+  const out = [];
+  for (let at = 0; at + window <= samples.length; at += window) {
+    let sum = 0;
+    for (let i = at; i < at + window; ++i) sum += (samples[i] - 128) ** 2;
+    out.push(Math.sqrt(sum / window));
+  }
+  return out;
+}
+
+function correlation(a, b) {
+  const n = Math.min(a.length, b.length);
+  let ma = 0, mb = 0;
+  for (let i = 0; i < n; ++i) { ma += a[i] / n; mb += b[i] / n; }
+  let ab = 0, aa = 0, bb = 0;
+  for (let i = 0; i < n; ++i) { ab += (a[i] - ma) * (b[i] - mb); aa += (a[i] - ma) ** 2; bb += (b[i] - mb) ** 2; }
+  return { r: ab / Math.sqrt(aa * bb), mean_a: ma, mean_b: mb };
+}
+
+(async function () {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'release-page-benchmark-'));
+  const site = await serve(path.resolve(options.web));
+  const chromium = await launch();
+  try {
+    const loads = [];
+    for (let i = 0; i < 3; ++i) {
+      const page = await chromium.browser.newPage();
+      await page.setCacheEnabled(false);
+      const sentBefore = site.bytes();
+      await page.goto(site.url);
+      await page.waitForFunction(menuShown, { polling: 5, timeout: 20000 });
+      loads.push({ ms: await page.evaluate(function () { return performance.now(); }), bytes: site.bytes() - sentBefore });
+      await page.close();
+    }
+    console.log('page load to the menu: ' + loads.map(function (l) { return Math.round(l.ms) + ' ms'; }).join(', ') +
+                '; sent ' + loads[0].bytes + ' bytes (viewer and intro, all fetched at load)');
+
+    const page = await chromium.browser.newPage();
+    await page.goto(site.url);
+    await page.waitForFunction(menuShown, { polling: 20, timeout: 20000 });
+    await sleep(1500);  // the fade-in is over
+    const pid = chromium.browser.process().pid;
+    console.log('idle on the menu: ' + (await cpuPercent(pid, seconds * 1000)).toFixed(1) + '% of a core (all browser processes)');
+
+    await page.evaluate(function () { window.release.recording = []; });
+    await page.click('#intro');
+    await sleep(2000);
+    console.log('playing the intro: ' + (await cpuPercent(pid, seconds * 1000)).toFixed(1) + '% of a core');
+    const fed = Buffer.from(await page.evaluate(function () {
+      let text = '';
+      for (const chunk of window.release.recording) text += String.fromCharCode.apply(null, chunk);
+      return btoa(text);
+    }), 'base64');
+    await page.close();
+
+    // libxmp's rendering of the same stretch: the Linux build, scripted.
+    const script = path.join(work, 'play.txt');
+    fs.writeFileSync(script, 'polls ' + Math.round(fed.length / 22.222 + 1000) + '\nkey Esc\n');
+    childProcess.execFileSync(options['intro-headless'], ['--script', script, '--out', path.join(work, 'out'),
+                              '--root', options.release], { stdio: 'inherit' });
+    const libxmp = fs.readFileSync(path.join(work, 'out', 'SOUND.RAW'));
+    const c = correlation(envelope(libxmp), envelope(fed));
+    console.log('intro sound fed to WebAudio: ' + fed.length + ' samples in ' + (seconds + 2) + ' s; loudness ' +
+                'correlation with libxmp ' + c.r.toFixed(3) + ' (mean RMS ' + c.mean_b.toFixed(1) + ' against ' +
+                c.mean_a.toFixed(1) + ')');
+  } finally {
+    await chromium.close();
+    site.server.close();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+})();
