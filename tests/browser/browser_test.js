@@ -22,6 +22,7 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { serve, launch } = require('./page_driver.js');
+const { envelope, correlation } = require('./loudness.js');
 
 const options = { case: process.argv[2] };
 for (let i = 3; i + 1 < process.argv.length; i += 2) options[process.argv[i].slice(2)] = process.argv[i + 1];
@@ -143,27 +144,6 @@ async function sessions(page) {
   }
 }
 
-// Loudness in 50 ms windows (RMS around 128).
-function envelope(samples, rate) {
-  const window = Math.round(rate / 20);
-  const out = [];
-  for (let at = 0; at + window <= samples.length; at += window) {
-    let sum = 0;
-    for (let i = at; i < at + window; ++i) sum += (samples[i] - 128) * (samples[i] - 128);
-    out.push(Math.sqrt(sum / window));
-  }
-  return out;
-}
-
-function correlation(a, b) {
-  const n = Math.min(a.length, b.length);
-  let ma = 0, mb = 0;
-  for (let i = 0; i < n; ++i) { ma += a[i] / n; mb += b[i] / n; }
-  let ab = 0, aa = 0, bb = 0;
-  for (let i = 0; i < n; ++i) { ab += (a[i] - ma) * (b[i] - mb); aa += (a[i] - ma) ** 2; bb += (b[i] - mb) ** 2; }
-  return ab / Math.sqrt(aa * bb);
-}
-
 async function intro(page) {
   const release = options.release;
   for (const script of options.scripts.split(',')) {
@@ -179,8 +159,8 @@ async function intro(page) {
       // libxmp: not the same bytes, but the same length and loudness.
       const a = fs.readFileSync(sound.linux), b = fs.readFileSync(sound.browser);
       assert.strictEqual(a.length, b.length, script + ': sound lengths differ');
-      const ea = envelope(a, 22222), eb = envelope(b, 22222);
-      const r = correlation(ea, eb);
+      const ea = envelope(a), eb = envelope(b);
+      const r = correlation(ea, eb).r;
       console.log(script + ': ' + a.length + ' samples, loudness correlation with libxmp ' + r.toFixed(3));
       if (ea.length >= 10) assert.ok(r > 0.9, script + ': loudness correlation ' + r);
       fs.unlinkSync(sound.linux);

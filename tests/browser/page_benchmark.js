@@ -12,6 +12,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { serve, launch } = require('./page_driver.js');
+const { envelope, correlation } = require('./loudness.js');
 
 const options = { seconds: '10' };
 for (let i = 2; i + 1 < process.argv.length; i += 2) options[process.argv[i].slice(2)] = process.argv[i + 1];
@@ -47,26 +48,6 @@ function menuShown() {
   let text = '';
   for (let i = 5; i < screen.length; i += 2) text += String.fromCharCode(screen[i]);
   return text.includes('.ANS') && text.includes('RESOLUTION');
-}
-
-function envelope(samples) {
-  const window = 1111;  // 50 ms at 22222 Hz
-  const out = [];
-  for (let at = 0; at + window <= samples.length; at += window) {
-    let sum = 0;
-    for (let i = at; i < at + window; ++i) sum += (samples[i] - 128) ** 2;
-    out.push(Math.sqrt(sum / window));
-  }
-  return out;
-}
-
-function correlation(a, b) {
-  const n = Math.min(a.length, b.length);
-  let ma = 0, mb = 0;
-  for (let i = 0; i < n; ++i) { ma += a[i] / n; mb += b[i] / n; }
-  let ab = 0, aa = 0, bb = 0;
-  for (let i = 0; i < n; ++i) { ab += (a[i] - ma) * (b[i] - mb); aa += (a[i] - ma) ** 2; bb += (b[i] - mb) ** 2; }
-  return { r: ab / Math.sqrt(aa * bb), mean_a: ma, mean_b: mb };
 }
 
 (async function () {
