@@ -12,8 +12,10 @@
 //             the click allowed it, a key to its end screen
 //   files     long-named files chosen in the page's file input land in
 //             C:\DROPPED and list as their aliases, as on Linux
-// node browser_test.js CASE --web DIR --headless EXE --tests DIR [--release DIR]
-//                         [--intro-headless EXE]
+// node browser_test.js CASE[,CASE...] --web DIR --headless EXE --tests DIR
+//     [--release DIR] [--intro-headless EXE] [--pairs SCRIPT:FOLDER,...]
+//     [--scripts FILE,...] [--files DIR]
+// (--headless is the viewer's headless build, --intro-headless the intro's)
 'use strict';
 const assert = require('assert');
 const childProcess = require('child_process');
@@ -26,7 +28,7 @@ const { envelope, correlation } = require('./loudness.js');
 
 const options = { case: process.argv[2] };
 for (let i = 3; i + 1 < process.argv.length; i += 2) options[process.argv[i].slice(2)] = process.argv[i + 1];
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'release-browser-' + options.case + '-'));
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'release-browser-test-'));
 const compareScript = path.join(options.tests, 'rig', 'compare.py');
 
 // ------------------------------------------------------------ Helpers
@@ -149,7 +151,7 @@ async function intro(page) {
   for (const script of options.scripts.split(',')) {
     const scriptFile = path.join(options.tests, script);
     const linux = path.join(work, script, 'linux'), browser = path.join(work, script, 'browser');
-    runHeadless(scriptFile, release, '', linux);
+    runHeadless(scriptFile, release, '', linux, options['intro-headless']);
     writeResults(browser, await runInPage(page, scriptFile, '/c', '', {}));
     const sound = { linux: path.join(linux, 'SOUND.RAW'), browser: path.join(browser, 'SOUND.RAW') };
     const played = fs.existsSync(sound.linux);
@@ -314,12 +316,21 @@ for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) process.on(signal, functio
     site = await serve(path.resolve(options.web));
     chromium = await launch();
     killBrowser = chromium.kill;
-    options.program = options.case === 'intro' ? 'zelpix' : 'kolvaview';
-    const page = await openPage(chromium.browser, site.url);
-    await cases[options.case](page);
-    console.log(options.case + ': passed');
+    // One browser for every case asked for, each on a fresh page.
+    for (const name of options.case.split(',')) {
+      try {
+        options.program = name === 'intro' ? 'zelpix' : 'kolvaview';
+        const page = await openPage(chromium.browser, site.url);
+        await cases[name](page);
+        await page.close();
+        console.log(name + ': passed');
+      } catch (error) {
+        console.error(name + ': ' + (error.stack || error));
+        failed = true;
+      }
+    }
   } catch (error) {
-    console.error(options.case + ': ' + (error.stack || error));
+    console.error('the page or the browser did not start: ' + (error.stack || error));
     failed = true;
   } finally {
     if (chromium) await chromium.close();
