@@ -8,8 +8,10 @@
 //   person    the viewer on the wall clock, typed at through the page's
 //             keyboard: menu, help, a shown file, Ctrl-C; the canvas
 //             against the pixels the menu's text page must give; then the
-//             intro from its button: mode 13h, sound fed to WebAudio once
-//             the click allowed it, a key to its end screen
+//             intro from its button with the network off: mode 13h,
+//             sound fed to WebAudio once the click allowed it, a key to its
+//             end screen
+// and in every case the page asks nothing of anyone but its own server.
 //   files     long-named files chosen in the page's file input land in
 //             C:\DROPPED and list as their aliases, as on Linux
 // node browser_test.js CASE[,CASE...] --web DIR --headless EXE --tests DIR
@@ -86,8 +88,11 @@ function compareFolders(host, browser, label) {
   }
 }
 
+// Every request the page makes is kept: it may only read its own folder.
 async function openPage(browser, url) {
   const page = await browser.newPage();
+  page.requests = [];
+  page.on('request', function (request) { page.requests.push(request.method() + ' ' + request.url()); });
   page.on('pageerror', function (error) { console.error('page error: ' + error.message); });
   page.on('console', function (message) { if (message.type() === 'error') console.error('page: ' + message.text()); });
   await page.goto(url);
@@ -267,6 +272,8 @@ async function person(page) {
   runHeadless(endScript, options.release, '', path.join(work, 'intro'), options['intro-headless']);
   const endScreen = snapshotCells(path.join(work, 'intro', 'END.SNP'));
   await page.evaluate(function () { window.release.recording = []; });
+  // Everything was fetched at load: the intro starts with the network gone.
+  await page.setOfflineMode(true);
   await page.click('#intro');
   await waitForScreen(page, function (s) { return s[0] === 0x13; }, 'mode 13h');
   const heard = await page.waitForFunction(function () {
@@ -322,6 +329,8 @@ for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) process.on(signal, functio
         options.program = name === 'intro' ? 'zelpix' : 'kolvaview';
         const page = await openPage(chromium.browser, site.url);
         await cases[name](page);
+        const foreign = page.requests.filter(function (r) { return !r.startsWith('GET ' + site.url); });
+        assert.deepStrictEqual(foreign, [], 'the page sent requests elsewhere');
         await page.close();
         console.log(name + ': passed');
       } catch (error) {
