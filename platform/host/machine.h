@@ -148,6 +148,7 @@ constexpr uint32_t StatusReadCostUs = 2;      // a read of 3DAh / 3BAh or of a t
 constexpr uint32_t EmptyKeyCheckCostUs = 1000;  // INT 16h 01h/11h, nothing waiting
 constexpr uint32_t KeyWaitStepCostUs = 1000;  // one round of INT 16h 00h/10h waiting
 constexpr uint32_t TickReadCostUs = 1000;     // a Peek of the BIOS tick count
+constexpr uint32_t CardReadCostUs = 1;        // a read of a sound card port: one ISA cycle
 void Wait(uint32_t cost_us);
 
 // Called by every wait: delivers the timer tick and other due interrupts,
@@ -175,6 +176,10 @@ Adapter CurrentAdapter();
 
 // The DAC as the hardware holds it: 256 entries of 6-bit red, green, blue.
 const uint8_t* DacEntries();  // 768 bytes
+// The DAC as the screen shows it: the colour of pixel (or attribute) value
+// i is entry i AND the PEL mask (3C6h), as the VGA looks it up. The entries
+// themselves while the mask is FFh (after every mode set).
+const uint8_t* DacShown();  // 768 bytes
 
 // Machine time since the last vertical retrace began. A front end whose
 // drawing takes milliseconds draws just after a retrace, so that a

@@ -3,6 +3,12 @@
 // its resources. Samples play as machine time passes: each one is taken
 // from DMA when it falls due and handed to the front end; the end of every
 // block raises the card's IRQ.
+//
+// The DSP takes time as a real one does, so a program's polling loops run:
+// a read of any of its ports is an ISA bus cycle (CardReadCostUs), a reset
+// answers after ResetAnswerNs, a byte written waits in the DSP's input latch
+// (22Ch reads busy) for ByteTakeNs before the DSP acts on it, and F2h's
+// interrupt comes F2IrqNs after the command is taken.
 #include "platform/host/sound_blaster.h"
 
 #include "platform/host/dma.h"
@@ -25,8 +31,22 @@ constexpr uint8_t ResetAnswer = 0xAA;
 constexpr uint8_t VersionMajor = 4;      // DSP 4.05, as an SB16 answers
 constexpr uint8_t VersionMinor = 5;
 constexpr uint8_t Silence = 128;
+constexpr uint8_t Busy = 0x80;           // 22Ch bit 7: the input latch is full
 
-enum class DspState : uint8_t { Normal, ResetHeld };
+// Creative's programming guide: "the DSP takes about 100 us to initialise
+// itself" after the reset bit is cleared; only then is AAh at 22Ah.
+constexpr uint64_t ResetAnswerNs = 100'000;
+// How long the DSP's firmware takes to pick a byte off its latch is not
+// published; SB16s read busy for about 8 of 16 back-to-back reads of 22Ch
+// on a 486 (about 8 us of ISA cycles), which this follows.
+constexpr uint64_t ByteTakeNs = 8'000;
+// The DSP raises F2h's interrupt a little after taking the command; DOSBox
+// waits 10 us, "to emulate the slowness of the DSP" that programs rely on.
+constexpr uint64_t F2IrqNs = 10'000;
+
+// Normal: taking commands. ResetHeld: 226h bit 0 set. ResetWait: released,
+// initialising (AAh not yet there).
+enum class DspState : uint8_t { Normal, ResetHeld, ResetWait };
 enum class Output : uint8_t { Stopped, SingleCycle, AutoInit };
 
 // Argument bytes each command takes after its command byte.
@@ -44,6 +64,18 @@ constexpr uint8_t ArgumentCount(uint8_t command) {
 
 struct DspRecord {
   DspState state = DspState::Normal;
+  // The card's time: machine time, but at least CardReadCostUs more at each
+  // read of its ports. On the wall clock, which may tick coarsely (a web
+  // page's), a loop of reads then still sees a delay end after as many
+  // reads as on the virtual clock.
+  uint64_t card_ns = 0;
+  uint64_t reset_done_ns = 0;  // ResetWait: when AAh comes
+  // The input latch: a byte written at 22Ch, acted on at latch_due_ns.
+  bool latch_full = false;
+  uint8_t latch = 0;
+  uint64_t latch_due_ns = 0;
+  bool f2_pending = false;     // F2h taken, its interrupt due at f2_due_ns
+  uint64_t f2_due_ns = 0;
   // The command being collected.
   uint8_t command = 0;
   uint8_t arguments_needed = 0;
@@ -83,6 +115,21 @@ struct CardPlace {
   uint8_t irq = SoundBlasterIrq;
 };
 CardPlace place;
+
+uint64_t CardNow() {
+  const uint64_t now = NowNs();
+  if (now > dsp.card_ns) dsp.card_ns = now;
+  return dsp.card_ns;
+}
+
+// One bus cycle of a read: the wait it is, and the card's time moved on.
+uint64_t ReadCycle() {
+  const uint64_t before = dsp.card_ns;
+  Wait(CardReadCostUs);
+  const uint64_t now = CardNow();
+  if (now < before + CardReadCostUs * 1000ull) dsp.card_ns = before + CardReadCostUs * 1000ull;
+  return dsp.card_ns;
+}
 
 void Answer(uint8_t value) {
   if (dsp.answer_count == sizeof dsp.answer) return;
@@ -190,16 +237,16 @@ void Execute() {
     case 0xE8:
       Answer(dsp.test_register);
       return;
-    case 0xF2:  // raise the 8-bit interrupt once
-      RaiseDspIrq();
+    case 0xF2:  // raise the 8-bit interrupt once, a little later
+      dsp.f2_pending = true;
+      dsp.f2_due_ns = CardNow() + F2IrqNs;
       return;
     default:  // direct output, ADPCM, 16-bit and other commands: no effect
       return;
   }
 }
 
-void WriteCommandByte(uint8_t value) {
-  if (dsp.state != DspState::Normal) return;
+void TakeByte(uint8_t value) {
   if (!dsp.collecting) {
     dsp.command = value;
     dsp.arguments_needed = ArgumentCount(value);
@@ -212,6 +259,34 @@ void WriteCommandByte(uint8_t value) {
   if (dsp.arguments_have == dsp.arguments_needed) {
     dsp.collecting = false;
     Execute();
+  }
+}
+
+// A byte at 22Ch goes into the latch; one written while the latch is still
+// full replaces the byte there, which is lost, as on the card. A DSP in
+// reset takes nothing.
+void WriteCommandByte(uint8_t value) {
+  if (dsp.state != DspState::Normal) return;
+  dsp.latch = value;
+  if (!dsp.latch_full) dsp.latch_due_ns = CardNow() + ByteTakeNs;
+  dsp.latch_full = true;
+}
+
+// What fell due by `now_ns`: the end of a reset, the byte in the latch,
+// F2h's interrupt. Each is marked done before it acts, so an interrupt
+// handler that reads the card meanwhile sees it done.
+void CatchUp(uint64_t now_ns) {
+  if (dsp.state == DspState::ResetWait && now_ns >= dsp.reset_done_ns) {
+    dsp.state = DspState::Normal;
+    Answer(ResetAnswer);
+  }
+  if (dsp.latch_full && now_ns >= dsp.latch_due_ns) {
+    dsp.latch_full = false;
+    TakeByte(dsp.latch);
+  }
+  if (dsp.f2_pending && now_ns >= dsp.f2_due_ns) {
+    dsp.f2_pending = false;
+    RaiseDspIrq();
   }
 }
 
@@ -234,6 +309,7 @@ uint8_t MixerRead() {
 class SoundBlaster : public PortDevice {
  public:
   uint8_t In8(uint16_t port) override {
+    CatchUp(ReadCycle());
     switch (static_cast<uint16_t>(port - place.base)) {
       case MixerIndex:
         return dsp.mixer_index;
@@ -246,8 +322,8 @@ class SoundBlaster : public PortDevice {
           --dsp.answer_count;
         }
         return dsp.last_answer;  // an empty queue repeats the last byte
-      case WriteData:
-        return 0x7F;  // bit 7 clear: ready for a command byte
+      case WriteData:  // bit 7 set: the latch is full, or the DSP is in reset
+        return dsp.latch_full || dsp.state != DspState::Normal ? 0xFF : 0x7F;
       case ReadStatus:
         dsp.irq_line = false;  // acknowledges the 8-bit interrupt
         return static_cast<uint8_t>(0x7F | (dsp.answer_count > 0 ? DataAvailable : 0));
@@ -268,8 +344,8 @@ class SoundBlaster : public PortDevice {
           PowerOnDsp();
           dsp.state = DspState::ResetHeld;
         } else if (dsp.state == DspState::ResetHeld) {
-          dsp.state = DspState::Normal;
-          Answer(ResetAnswer);
+          dsp.state = DspState::ResetWait;
+          dsp.reset_done_ns = CardNow() + ResetAnswerNs;
         }
         return;
       case WriteData:
@@ -309,6 +385,7 @@ bool SoundBlasterPlaying() {
 }
 
 void SoundBlasterAdvance(uint64_t now_ns) {
+  CatchUp(now_ns > dsp.card_ns ? now_ns : dsp.card_ns);
   // The front end and an interrupt handler run inside; a wait in a handler
   // must not start a second advance.
   if (dsp.advancing) return;

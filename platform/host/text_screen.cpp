@@ -30,7 +30,7 @@ ScreenImage VisibleScreen() {
   screen.cursor_shape = BdaWord(bda::CursorShape);
   const uint16_t height = BdaWord(bda::CharHeight);
   screen.char_height = height != 0 && height <= 32 ? static_cast<uint8_t>(height) : 16;
-  screen.dac = DacEntries();
+  screen.dac = DacShown();
   return screen;
 }
 

@@ -19,7 +19,7 @@ struct ScreenImage {
   bool text = true;         // false in graphics modes: shown blank
   bool monochrome = false;  // mode 7: attributes are MDA intensities
   bool blink_enabled = true;  // attribute bit 7 blinks (else a bright background)
-  const uint8_t* dac = nullptr;      // 256 entries of 6-bit red, green, blue
+  const uint8_t* dac = nullptr;      // 256 entries of 6-bit red, green, blue, as shown (DacShown)
   const uint8_t* palette = DefaultAttributePalette;  // 16 attribute palette entries
   uint8_t cursor_column = 0;  // 0-based, on the active page
   uint8_t cursor_row = 0;

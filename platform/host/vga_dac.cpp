@@ -8,7 +8,9 @@
 // entry at once, so an unfinished triplet changes the components it got.
 // 3C8h reads back the write index; 3C7h reads 3 after a read index was set,
 // 0 after a write index. Entries hold 6 bits: the top two bits of a write
-// are lost. (Measured against DOSBox, port by port.)
+// are lost. (Measured against DOSBox, port by port.) The PEL mask at 3C6h
+// is ANDed with every pixel value before the look-up; it does not change
+// what 3C9h reads.
 #include <cstring>
 
 #include "platform/host/internal.h"
@@ -26,6 +28,7 @@ enum class DacMode : uint8_t { Write, Read };
 class Dac : public PortDevice {
  public:
   uint8_t entries[768];
+  uint8_t shown[768];  // entries through the PEL mask, made when asked for
   uint8_t read_index = 0;
   uint8_t write_index = 0;
   uint8_t component = 0;  // 0 red, 1 green, 2 blue
@@ -137,7 +140,9 @@ void ResetDac(Adapter adapter) {
 }
 
 // A text mode loads the first 64 entries only; the rest keep what they held.
+// The mode set also opens the PEL mask again (FFh), as the VGA BIOS does.
 void DacLoadDefaults(uint8_t mode) {
+  dac.pel_mask = 0xFF;
   if (mode == 0x13) {
     Mode13Palette(dac.entries);
     return;
@@ -166,5 +171,11 @@ void DacGet(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
 }
 
 const uint8_t* DacEntries() { return dac.entries; }
+
+const uint8_t* DacShown() {
+  if (dac.pel_mask == 0xFF) return dac.entries;
+  for (int i = 0; i < 256; ++i) std::memcpy(dac.shown + i * 3, dac.entries + (i & dac.pel_mask) * 3, 3);
+  return dac.shown;
+}
 
 }  // namespace host

@@ -123,6 +123,29 @@ TEST_F(Machine, DacReadAndWriteIndexesMoveIndependently) {
   EXPECT_EQ(host::DacEntries()[61 * 3], 23);
 }
 
+// The PEL mask picks the entry a value is shown with, on every front end's
+// screen; the entries and what 3C9h reads stay as written.
+TEST_F(Machine, PelMaskAppliesToTheShownColoursOnly) {
+  WriteEntry(0x05, 1, 2, 3);
+  WriteEntry(0x25, 4, 5, 6);
+  EXPECT_EQ(pc::In8(Port(0x3C6)), 0xFF);
+  EXPECT_EQ(host::VisibleScreen().dac, host::DacEntries());
+  pc::Out8(Port(0x3C6), 0x0F);
+  EXPECT_EQ(pc::In8(Port(0x3C6)), 0x0F);
+  const uint8_t* shown = host::VisibleScreen().dac;
+  EXPECT_EQ(0, std::memcmp(shown + 0x25 * 3, "\x01\x02\x03", 3));
+  EXPECT_EQ(0, std::memcmp(shown + 0xF5 * 3, "\x01\x02\x03", 3));
+  pc::Out8(Port(0x3C7), 0x25);
+  EXPECT_EQ(pc::In8(Port(0x3C9)), 4);
+  pc::Out8(Port(0x3C6), 0x00);  // every value shows entry 0
+  shown = host::VisibleScreen().dac;
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(0, std::memcmp(shown + i * 3, host::DacEntries(), 3)) << i;
+  pc::Regs regs{};
+  regs.ax = 0x0003;  // a mode set opens the mask again
+  pc::Interrupt(0x10, regs);
+  EXPECT_EQ(pc::In8(Port(0x3C6)), 0xFF);
+}
+
 TEST_F(Machine, DacIsOnlyOnTheVgaBus) {
   Start(host::Adapter::Ega);
   pc::Out8(Port(0x3C7), 0);

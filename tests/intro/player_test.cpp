@@ -1,6 +1,7 @@
 // The player's use of the ring on the virtual PC: where OutputRing goes in
 // its reserve for every physical address the program may load at, and which
-// half PollPlayer refills for each DMA position.
+// half PollPlayer refills for each DMA position; the card services' polling
+// loops against a DSP that takes its time.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -79,6 +80,50 @@ TEST(PollPlayerHalves, RefillsTheHalfTheCardHasLeft) {
     EXPECT_EQ(refilled, step.refilled) << "count left " << step.count_left;
     EXPECT_LE(touched, 1) << "count left " << step.count_left;
   }
+}
+
+// The virtual DSP answers a reset 100 us after its release, keeps each byte
+// 8 us in its latch and raises F2h's interrupt 10 us after taking it; every
+// read of the card is 1 us. So each loop must poll to succeed: a reset that
+// read 22Ah at once would get no AAh, a writer that did not wait for 22Ch
+// would lose E0h below (and get no A5h), an IRQ search that did not poll
+// would find no line.
+struct CardRun {
+  uint16_t base;
+  uint64_t reset_ns;
+  uint8_t irq;
+  uint64_t irq_ns;
+  bool wrote;
+  uint8_t answer;
+  bool read;
+};
+CardRun card_run;
+
+void UseTheCard() {
+  uint64_t start = host::NowNs();
+  card_run.base = intro::card::FindDsp();
+  card_run.reset_ns = host::NowNs() - start;
+  start = host::NowNs();
+  card_run.irq = intro::card::FindIrq(card_run.base);
+  card_run.irq_ns = host::NowNs() - start;
+  card_run.wrote = intro::card::WriteDsp(card_run.base, 0xE0) &&  // identification
+                   intro::card::WriteDsp(card_run.base, 0x5A);
+  card_run.read = intro::card::ReadDsp(card_run.base, card_run.answer);
+}
+
+TEST(CardServices, PollTheDspThroughItsDelays) {
+  host::RunOptions options;
+  options.clock = host::ClockKind::Virtual;
+  host::ResetMachine(options);
+  card_run = CardRun{};
+  host::RunInMachine(UseTheCard);
+  EXPECT_EQ(card_run.base, 0x220);
+  EXPECT_GE(card_run.reset_ns, 100'000u);  // about a hundred polls of 22Eh
+  EXPECT_EQ(card_run.irq, 7);
+  EXPECT_GE(card_run.irq_ns, 18'000u);     // the byte's 8 us, then the interrupt's 10
+  EXPECT_TRUE(card_run.wrote);
+  EXPECT_TRUE(card_run.read);
+  EXPECT_EQ(card_run.answer, 0xA5);
 }
 
 }  // namespace

@@ -50,10 +50,21 @@ class SoundTest : public ::testing::Test {
     for (int i = 0; i < 2048; ++i) ring[i] = static_cast<uint8_t>(i * 7 + i / 256);
   }
 
+  // Reads `port` until its bit 7 is `set`, as a program's polling loop
+  // does: the reads it took (each one 1 us of machine time).
+  static int PollUntil(uint16_t port, bool set) {
+    for (int polls = 1; polls <= 1000; ++polls) {
+      if (((pc::In8(Port(port)) & 0x80) != 0) == set) return polls;
+    }
+    ADD_FAILURE() << std::hex << "bit 7 of " << port << " never " << (set ? "set" : "clear");
+    return -1;
+  }
+
+  // Each byte written, then 22Ch polled until the DSP has taken it.
   static void Dsp(std::initializer_list<uint8_t> bytes) {
     for (uint8_t b : bytes) {
-      ASSERT_EQ(pc::In8(Port(0x22C)) & 0x80, 0);  // ready for a byte
       pc::Out8(Port(0x22C), b);
+      PollUntil(0x22C, false);
     }
   }
 
@@ -63,9 +74,11 @@ class SoundTest : public ::testing::Test {
     return out;
   }
 
+  // A reset, then 22Eh polled until its answer is there.
   static void ResetDsp() {
     pc::Out8(Port(0x226), 1);
     pc::Out8(Port(0x226), 0);
+    PollUntil(0x22E, true);
   }
 
   static void HookIrq7() {
@@ -131,6 +144,7 @@ TEST_F(SoundTest, DspAnswersResetVersionAndIdentification) {
   pc::Out8(Port(0x226), 1);
   pc::Out8(Port(0x22C), 0xE1);
   pc::Out8(Port(0x226), 0);
+  PollUntil(0x22E, true);
   EXPECT_EQ(Answers(), std::vector<int>{0xAA});
   // No card at 210h: the bus floats.
   pc::Out8(Port(0x216), 1);
@@ -151,20 +165,56 @@ TEST_F(SoundTest, F2RaisesOneIrq7ThroughThePicMask) {
   WaitMs(2);
   EXPECT_EQ(interrupts_seen, 1);
   Dsp({0xF2});
+  WaitMs(1);
   EXPECT_EQ(interrupts_seen, 2);
   // Not acknowledged at 22Eh, the line stays up: no new edge, no interrupt.
   acknowledge = false;
   Dsp({0xF2});
+  WaitMs(1);
   Dsp({0xF2});
+  WaitMs(1);
   EXPECT_EQ(interrupts_seen, 3);
   pc::In8(Port(0x22E));
   Dsp({0xF2});
+  WaitMs(1);
   EXPECT_EQ(interrupts_seen, 4);
   // The mixer tells the resources.
   pc::Out8(Port(0x224), 0x80);
   EXPECT_EQ(pc::In8(Port(0x225)), 0x04);
   pc::Out8(Port(0x224), 0x81);
   EXPECT_EQ(pc::In8(Port(0x225)), 0x22);
+}
+
+// The DSP takes time as a card does, so a program must poll for it: a reset
+// answers 100 us after its release, a byte waits 8 us in the latch (22Ch
+// busy), and F2h's interrupt comes 10 us after the command is taken. Every
+// read of the card is 1 us of machine time.
+TEST_F(SoundTest, TheDspTakesItsTimeAndAWriterThatDoesNotWaitLosesBytes) {
+  HookIrq7();
+  pc::Out8(Port(0x226), 1);
+  pc::Out8(Port(0x226), 0);
+  const uint64_t released = host::NowNs();
+  EXPECT_NE(pc::In8(Port(0x22C)) & 0x80, 0);  // busy while it initialises
+  EXPECT_EQ(PollUntil(0x22E, true), 99);
+  EXPECT_EQ(host::NowNs() - released, 100'000u);
+  EXPECT_EQ(pc::In8(Port(0x22A)), 0xAA);
+
+  pc::Out8(Port(0x22C), 0xE1);
+  EXPECT_EQ(PollUntil(0x22C, false), 8);
+  EXPECT_EQ(Answers(), (std::vector<int>{4, 5}));
+  // A byte written while the latch is still full replaces the one there.
+  pc::Out8(Port(0x22C), 0xE0);
+  pc::Out8(Port(0x22C), 0xE1);
+  PollUntil(0x22C, false);
+  EXPECT_EQ(Answers(), (std::vector<int>{4, 5}));
+
+  pc::Out8(Port(0x22C), 0xF2);
+  EXPECT_EQ(interrupts_seen, 0);  // not inside the write
+  PollUntil(0x22C, false);
+  host::Wait(9);
+  EXPECT_EQ(interrupts_seen, 0);
+  host::Wait(1);
+  EXPECT_EQ(interrupts_seen, 1);
 }
 
 TEST_F(SoundTest, AutoInitPlaysTheRingInOrderWithAnIrqPerBlock) {
@@ -189,7 +239,8 @@ TEST_F(SoundTest, AutoInitPlaysTheRingInOrderWithAnIrqPerBlock) {
   size_t played = front_end.played.size();
   EXPECT_EQ(played, 107000u / 45);
   EXPECT_EQ(interrupts_seen, 2);
-  EXPECT_EQ(CountLeft(), 2047 - (played - 2048));
+  left = CountLeft();  // the read is a wait too: the count is of what played by its end
+  EXPECT_EQ(left, 2047 - (front_end.played.size() - 2048));
   // What was played is the ring's bytes in order, wrapping around, and a
   // byte written into a half before it plays is heard.
   size_t changed = played % 2048 + 100;
@@ -197,7 +248,8 @@ TEST_F(SoundTest, AutoInitPlaysTheRingInOrderWithAnIrqPerBlock) {
   ring[changed] = static_cast<uint8_t>(before + 1);
   WaitMs(400);
   size_t total = front_end.played.size();
-  EXPECT_EQ(total, 507000u / 45);
+  // The count reads (2 us) and the handler's acknowledges (1 us) are waits too.
+  EXPECT_EQ(total, (507000u + 4 * 2 + 11 * 1) / 45);
   EXPECT_EQ(interrupts_seen, static_cast<int>(total / 1024));
   std::vector<uint8_t> expected = RingFrom(0, total);
   expected[changed] = before;  // its first pass came before the change
@@ -327,7 +379,9 @@ TEST_F(SoundTest, AStallOnTheWallClockSkipsInsteadOfReplayingTheRing) {
   PowerOn(host::ClockKind::Real);
   StartAutoInit();
   std::this_thread::sleep_for(std::chrono::milliseconds(150));  // 3333 samples due
-  host::Idle();
+  // The first idle call that reads the clock (the set-up's polls may have
+  // spaced the reads out, see clock.cpp) is the one step.
+  for (int i = 0; i < 1024 && front_end.played.empty(); ++i) host::Idle();
   EXPECT_EQ(front_end.played, RingFrom(0, 20'000'000 / 45'000));
   EXPECT_EQ(interrupts_seen, 0);
 }
