@@ -1,6 +1,8 @@
 // The Linux programs' command line: options, usage, version, --list.
 #include "platform/host/command_line.h"
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -39,6 +41,7 @@ const ProgramUsage ViewerUsage = {
     "  other  a run-time error: its code (3 path not found, 4 too many open files,\n"
     "       5 access denied), reported on standard output\n",
     true,
+    nullptr,
 };
 
 const ProgramUsage IntroUsage = {
@@ -50,9 +53,10 @@ const ProgramUsage IntroUsage = {
     "  any key, or closing the window: leave; closing it twice breaks off\n",
     "  0    played (or a message said why not, as on DOS)\n"
     "  1    cannot open a window\n"
-    "  2    wrong command line\n"
+    "  2    wrong command line (or FOLDER holds no ZELPIX.EXE)\n"
     "  255  broken off (the window closed twice)\n",
     false,
+    "ZELPIX.EXE",
 };
 
 namespace {
@@ -82,6 +86,17 @@ void PrintUsage(const ProgramUsage& usage, std::FILE* out) {
 int Wrong(const ProgramUsage& usage, std::FILE* err, const char* what, const char* argument) {
   std::fprintf(err, "%s: %s '%s'\nTry '%s --help'.\n", usage.name, what, argument, usage.name);
   return UsageExitCode;
+}
+
+bool Holds(const char* folder, const char* name) {
+  DIR* dir = opendir(folder);
+  if (!dir) return false;
+  bool found = false;
+  while (struct dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, name) == 0) found = true;
+  }
+  closedir(dir);
+  return found;
 }
 
 bool IsFolder(const char* path) {
@@ -156,6 +171,11 @@ int ParseCommandLine(int argc, char** argv, const ProgramUsage& usage, CommandLi
   }
   if (line.folder && !IsFolder(line.folder)) {
     return Wrong(usage, err, "not a folder:", line.folder);
+  }
+  const char* folder = line.folder ? line.folder : ".";
+  if (usage.needed_file && !Holds(folder, usage.needed_file)) {
+    std::string what = std::string("no ") + usage.needed_file + " in";
+    return Wrong(usage, err, what.c_str(), line.folder ? folder : "the working folder");
   }
   return RunTheProgram;
 }

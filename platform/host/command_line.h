@@ -17,6 +17,7 @@ struct ProgramUsage {
   const char* keys;          // the keys, lines of text
   const char* exit_status;   // the exit codes, lines of text
   bool viewer_options;       // --colours, --bps, --full-speed, --list
+  const char* needed_file;   // a file FOLDER must hold (any case), or nullptr
 };
 
 extern const ProgramUsage ViewerUsage;
@@ -37,8 +38,8 @@ constexpr int RunTheProgram = -1;
 
 // Reads argv. Returns RunTheProgram, or the exit code to end with at once:
 // 0 after --help or --version (printed to `out`), UsageExitCode after a
-// wrong command line (a message on `err`). A FOLDER that is not a folder
-// is wrong too.
+// wrong command line (a message on `err`). A FOLDER that is not a folder,
+// or (the working folder too) lacks the program's needed file, is wrong too.
 int ParseCommandLine(int argc, char** argv, const ProgramUsage& usage, CommandLine& line,
                      std::FILE* out, std::FILE* err);
 

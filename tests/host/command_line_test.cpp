@@ -96,7 +96,17 @@ TEST(CommandLine, WhatRunsAndWhatEndsAtOnce) {
 // The intro has the folder, --help and --version; the viewer's options are
 // unknown to it.
 TEST(CommandLine, TheIntroTakesOnlyItsFolder) {
-  EXPECT_EQ(Parse(host::IntroUsage, {"/tmp"}).code, host::RunTheProgram);
+  char folder[] = "/tmp/command_line_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const Outcome empty = Parse(host::IntroUsage, {folder});
+  EXPECT_EQ(empty.code, host::UsageExitCode);
+  EXPECT_NE(empty.err.find(std::string("no ZELPIX.EXE in '") + folder + "'"), std::string::npos)
+      << empty.err;
+  const std::string exe = std::string(folder) + "/zelpix.exe";  // any case
+  std::ofstream(exe) << "MZ";
+  EXPECT_EQ(Parse(host::IntroUsage, {folder}).code, host::RunTheProgram);
+  ::unlink(exe.c_str());
+  ::rmdir(folder);
   EXPECT_EQ(Parse(host::IntroUsage, {"--bps", "2400"}).code, host::UsageExitCode);
   EXPECT_EQ(Parse(host::IntroUsage, {"--list"}).code, host::UsageExitCode);
   const Outcome help = Parse(host::IntroUsage, {"--help"});
