@@ -8,9 +8,11 @@ find_program(WEB_EMXX NAMES em++)
 set(WEB_DIR ${CMAKE_BINARY_DIR}/web CACHE INTERNAL "The web page's folder")
 set(WEB_FONT_8X16 /usr/share/consolefonts/default8x16.psf.gz)
 set(WEB_FONT_8X8 /usr/share/consolefonts/cp865-8x8.psf.gz)
-if(RELEASE_FUZZ OR NOT WEB_EMXX OR NOT EXISTS ${WEB_FONT_8X16})
+# The page carries the DOS programs (the intro reads ZELPIX.EXE) and the art.
+if(RELEASE_FUZZ OR NOT WEB_EMXX OR NOT EXISTS ${WEB_FONT_8X16} OR NOT TARGET zelpix_dos
+   OR NOT TARGET kolvaview_dos OR NOT TARGET release_art OR NOT TARGET viewer)
   if(NOT RELEASE_FUZZ)
-    message(STATUS "web page: not built (needs emscripten and console-data)")
+    message(STATUS "web page: not built (needs emscripten, console-data and the DOS build)")
   endif()
   set(WEB_BUILT OFF CACHE INTERNAL "")
   return()
@@ -102,4 +104,6 @@ add_custom_command(OUTPUT ${WEB_DIR}/index.html ${WEB_DIR}/page.js ${WEB_DIR}/fi
 
 add_custom_target(web ALL DEPENDS ${WEB_DIR}/kolvaview.js ${WEB_DIR}/zelpix.js
                   ${WEB_DIR}/index.html)
-add_dependencies(web viewer_program intro_program zelpix_dos kolvaview_dos release_art)
+# The viewer target makes the stored screens' source; the DOS programs and
+# the art are the page's files.
+add_dependencies(web viewer zelpix_dos kolvaview_dos release_art)
