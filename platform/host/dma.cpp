@@ -145,15 +145,9 @@ class PageRegisters : public PortDevice {
 DmaController controller;
 PageRegisters pages;
 
-void PowerOn(const RunOptions&) { ResetDma(); }
-
-// The device models register with the machine when they are linked in.
-const bool registered = (AddPowerOnHook(PowerOn), true);
-
 }  // namespace
 
 void ResetDma() {
-  (void)registered;
   controller.state = DmaState{};
   pages.state = &controller.state;
   AttachPorts(0x00, 16, controller);

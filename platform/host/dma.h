@@ -7,9 +7,6 @@
 
 namespace host {
 
-// Power-on state: every channel masked, the flip-flop clear.
-void ResetDma();
-
 // A device on `channel` (0-3) takes up to `max` bytes of a memory-to-device
 // ("read") transfer into `out`. Returns the bytes moved: fewer when the
 // channel is masked, is not programmed for a read transfer, or reached its

@@ -17,9 +17,13 @@ void ResetTimer();
 void ResetSpeaker();
 void ResetDac(Adapter adapter);
 void ResetVgaStatus(Adapter adapter);
-void ResetVideoBios(Adapter adapter);
+void ResetDma();
+// Absent (`present` false): its ports stay unattached and read FFh.
+void ResetSoundBlaster(bool present, uint16_t base, uint8_t irq);
 void ResetKeyboard();
 void InstallBiosTimer();
+void ResetVideoBios(Adapter adapter);
+void ResetProgramImage();
 
 // ---------------------------------------------------------------- Clock
 ClockKind CurrentClock();

@@ -23,8 +23,6 @@ struct RunState {
   FrontEnd* front_end = &null_front_end;
   std::jmp_buf* landing = nullptr;
   int result = 0;
-  void (*power_on_hooks[MaxPowerOnHooks])(const RunOptions&) = {};
-  int hook_count = 0;
 };
 
 RunState run;
@@ -53,6 +51,9 @@ void WriteStandardOutput(const char* bytes, size_t count) {
   run.front_end->StandardOutput(bytes, count);
 }
 
+// Power-on, in one order: the clock, memory and the bus first, then each
+// device (its record at its power-on value, its ports attached), then the
+// BIOS over them, and last what the program's run starts from.
 void ResetMachine(const RunOptions& options) {
   run.front_end = options.front_end ? options.front_end : &run.null_front_end;
   ResetClock(options.clock, options.pace);
@@ -65,6 +66,8 @@ void ResetMachine(const RunOptions& options) {
   ResetSpeaker();
   ResetDac(options.adapter);
   ResetVgaStatus(options.adapter);
+  ResetDma();
+  ResetSoundBlaster(options.sound_card, options.sound_card_base, options.sound_card_irq);
   ResetKeyboard();
   // Equipment: 80x25 colour (or monochrome) initial video, coprocessor,
   // pointing device, three printers, as DOSBox reports it.
@@ -74,14 +77,7 @@ void ResetMachine(const RunOptions& options) {
   SetRomRoutine(0x12, MemorySize);
   SetRomRoutine(0x21, DosEntry);
   ResetVideoBios(options.adapter);
-  for (int i = 0; i < run.hook_count; ++i) run.power_on_hooks[i](options);
-}
-
-void AddPowerOnHook(void (*hook)(const RunOptions& options)) {
-  for (int i = 0; i < run.hook_count; ++i) {
-    if (run.power_on_hooks[i] == hook) return;
-  }
-  if (hook && run.hook_count < MaxPowerOnHooks) run.power_on_hooks[run.hook_count++] = hook;
+  ResetProgramImage();
 }
 
 int RunInMachine(void (*body)()) {

@@ -95,15 +95,8 @@ class PortDevice {
 };
 
 // Later attachments of the same port replace earlier ones. ResetMachine
-// clears the bus, so devices attach at power-on (see AddPowerOnHook).
+// clears the bus, and each device attaches its ports at power-on.
 void AttachPorts(uint16_t first, uint16_t count, PortDevice& device);
-
-// Device models beyond the core (a sound card, the DMA controller) register
-// a hook once; every ResetMachine calls the hooks, in order of registration,
-// after the core devices and the BIOS are up.
-struct RunOptions;
-constexpr int MaxPowerOnHooks = 8;
-void AddPowerOnHook(void (*hook)(const RunOptions& options));
 
 // -------------------------------------------------------------------- Clock
 enum class ClockKind : uint8_t {

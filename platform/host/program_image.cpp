@@ -3,7 +3,7 @@
 // program that reads what its .EXE carries.
 #include <cstring>
 
-#include "platform/host/machine.h"
+#include "platform/host/internal.h"
 
 namespace host {
 namespace {
@@ -96,17 +96,16 @@ uint16_t Load(uint16_t handle) {
   return segment;
 }
 
-void PowerOn(const RunOptions&) { Image = ImageState{}; }
-
-const bool registered = (AddPowerOnHook(PowerOn), true);
-
 }  // namespace
+
+// Nothing loaded yet: the run's first LoadImageSegment loads it.
+void ResetProgramImage() { Image = ImageState{}; }
+
 }  // namespace host
 
 namespace pc {
 
 uint16_t LoadImageSegment(const char* own_file_name) {
-  (void)host::registered;
   if (host::Image.tried) return host::Image.segment;
   host::Image.tried = true;
   pc::dos::Result r = pc::dos::Open(own_file_name, 0);  // read only

@@ -359,25 +359,14 @@ class SoundBlaster : public PortDevice {
 
 SoundBlaster card;
 
-void PowerOn(const RunOptions& options) {
-  if (options.sound_card) {
-    ResetSoundBlaster(options.sound_card_base, options.sound_card_irq);
-  } else {
-    dsp = DspRecord{};  // nothing attached: a machine without the card
-  }
-}
-
-const bool registered = (AddPowerOnHook(PowerOn), true);
-
 constexpr uint32_t BatchSamples = 512;
 
 }  // namespace
 
-void ResetSoundBlaster(uint16_t base, uint8_t irq) {
-  (void)registered;
+void ResetSoundBlaster(bool present, uint16_t base, uint8_t irq) {
   dsp = DspRecord{};
   place = CardPlace{base, irq};
-  AttachPorts(base, 16, card);
+  if (present) AttachPorts(base, 16, card);
 }
 
 bool SoundBlasterPlaying() {

@@ -10,10 +10,6 @@ constexpr uint16_t SoundBlasterBase = 0x220;  // the usual jumper settings
 constexpr uint8_t SoundBlasterIrq = 7;
 constexpr uint8_t SoundBlasterDma = 1;
 
-// Power-on state: the DSP idle, speaker off, nothing playing; its ports at
-// `base` (16 of them) and its interrupt on line `irq`.
-void ResetSoundBlaster(uint16_t base = SoundBlasterBase, uint8_t irq = SoundBlasterIrq);
-
 // Plays the samples that fall due by `now_ns`: takes them from DMA, hands
 // them to the front end (FrontEnd::Sound) and raises its IRQ at the end of
 // every block. Called by every idle step of the machine.

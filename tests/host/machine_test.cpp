@@ -638,30 +638,26 @@ TEST_F(Machine, UnattachedPortsFloatAndWordsSplitIntoBytes) {
   EXPECT_EQ(pc::In16(Port(0x20)) >> 8, 0xB8);  // IRR, then the master mask
 }
 
-class EchoDevice : public host::PortDevice {
- public:
-  uint8_t value = 0;
-  uint8_t In8(uint16_t) override { return value; }
-  void Out8(uint16_t, uint8_t v) override { value = v; }
-};
-EchoDevice echo;
-int power_ons;
-void AttachEcho(const host::RunOptions&) {
-  ++power_ons;
-  echo.value = 0x5A;
-  host::AttachPorts(0x300, 1, echo);
-}
-
-TEST_F(Machine, PowerOnHooksAttachTheirDevicesAtEveryReset) {
-  power_ons = 0;
-  host::AddPowerOnHook(AttachEcho);
-  host::AddPowerOnHook(AttachEcho);  // once is enough
+// A second power-on leaves nothing of the run before it in any device,
+// whichever file holds the device; a machine without the card leaves its
+// ports floating.
+TEST_F(Machine, PowerOnResetsEveryDevice) {
+  pc::Out8(Port(0x21), 0x00);                  // 8259: all lines unmasked
+  pc::Out8(Port(0x0A), 0x01);                  // 8237: channel 1 unmasked
+  pc::Out8(Port(0x83), 0x12);                  // its page
+  pc::Out8(Port(0x3C6), 0x0F);                 // PEL mask
+  pc::Out8(Port(0x226), 1);                    // DSP held in reset
   Start();
-  EXPECT_EQ(pc::In8(Port(0x300)), 0x5A);
-  pc::Out8(Port(0x300), 0x11);
-  Start();
-  EXPECT_EQ(pc::In8(Port(0x300)), 0x5A);
-  EXPECT_EQ(power_ons, 2);
+  EXPECT_EQ(pc::In8(Port(0x21)), 0xB8);
+  EXPECT_EQ(pc::In8(Port(0x0F)) & 0x0F, 0x0F);  // every channel masked
+  EXPECT_EQ(pc::In8(Port(0x83)), 0x00);
+  EXPECT_EQ(pc::In8(Port(0x3C6)), 0xFF);
+  EXPECT_EQ(pc::In8(Port(0x22C)) & 0x80, 0);   // the DSP takes commands
+  host::RunOptions options;
+  options.sound_card = false;
+  host::ResetMachine(options);
+  EXPECT_EQ(pc::In8(Port(0x22E)), 0xFF);
+  EXPECT_EQ(pc::In8(Port(0x226)), 0xFF);
 }
 
 TEST_F(Machine, SpeakerOnBeeps) {
