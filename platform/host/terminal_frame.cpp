@@ -223,6 +223,15 @@ int FrameRenderer::ColourBytes(uint32_t colour) const {
   }
 }
 
+int FrameRenderer::ChangeBytes(uint32_t foreground, uint32_t background, uint32_t to_foreground,
+                               uint32_t to_background) const {
+  const bool set_foreground = to_foreground != Unknown && to_foreground != foreground;
+  const bool set_background = to_background != Unknown && to_background != background;
+  if (!set_foreground && !set_background) return 0;
+  return 3 + (set_foreground ? ColourBytes(to_foreground) : 0) +
+         (set_background ? ColourBytes(to_background) : 0) + (set_foreground && set_background ? 1 : 0);
+}
+
 void FrameRenderer::AppendColours(uint32_t foreground, uint32_t background, std::string& out) {
   const bool set_foreground = foreground != Unknown && foreground != sgr_foreground_;
   const bool set_background = background != Unknown && background != sgr_background_;
@@ -441,7 +450,7 @@ void FrameRenderer::PaintRow(int y, int first, int last, int columns, std::strin
   cursor_x_ = -1;
 }
 
-void FrameRenderer::PaintByColour(int columns, int rows, std::string& out) {
+void FrameRenderer::PaintByColour(int columns, int rows, Plan plan, std::string& out) {
   constexpr uint16_t None = 0xFFFF;
   // A pass paints in one colour pair; Unknown: whatever is in force. Glyph
   // cells need both colours, blanks only a background, full blocks either
@@ -501,7 +510,23 @@ void FrameRenderer::PaintByColour(int columns, int rows, std::string& out) {
     if (!changed_[i] || cell.foreground != Unknown) continue;
     const int x = i % columns;
     int p = -1;
-    if (x > 0 && pass_of_[i - 1] != None && fits(passes[pass_of_[i - 1]], cell)) {
+    if (plan.blocks_as_blanks && cell.block && BlankForm(cell)) {
+      // A blank is one byte where the block glyph is three: a pass in the
+      // block's colour as a background, a neighbour's first.
+      auto as_blank = [&](int q) { return passes[q].background == cell.background; };
+      if (x > 0 && pass_of_[i - 1] != None && as_blank(pass_of_[i - 1])) {
+        p = pass_of_[i - 1];
+      } else if (x + 1 < columns && pass_of_[i + 1] != None && as_blank(pass_of_[i + 1])) {
+        p = pass_of_[i + 1];
+      } else {
+        for (int q = 0; q < count && p < 0; ++q) {
+          if (as_blank(q)) p = q;
+        }
+      }
+      if (p < 0) p = find(Unknown, cell.background);
+    }
+    if (p >= 0) {
+    } else if (x > 0 && pass_of_[i - 1] != None && fits(passes[pass_of_[i - 1]], cell)) {
       p = pass_of_[i - 1];
     } else if (x + 1 < columns && pass_of_[i + 1] != None && fits(passes[pass_of_[i + 1]], cell)) {
       p = pass_of_[i + 1];
@@ -514,6 +539,42 @@ void FrameRenderer::PaintByColour(int columns, int rows, std::string& out) {
       p = BlankForm(cell) ? find(Unknown, cell.background) : find(cell.background, Unknown);
     }
     pass_of_[i] = static_cast<uint16_t>(p);
+  }
+  // The passes in the order that changes the fewest colour bytes between
+  // them: from the colours in force, each time the pass that is cheapest
+  // to reach (the earlier one on a tie, so the commonest stay first).
+  {
+    int order[MaxPasses], position[MaxPasses];
+    bool taken[MaxPasses] = {};
+    int glyph_passes_left = 0;
+    for (int p = 0; p < count; ++p) {
+      glyph_passes_left += passes[p].foreground != Unknown && passes[p].background != Unknown;
+    }
+    uint32_t foreground = sgr_foreground_, background = sgr_background_;
+    for (int k = 0; k < count; ++k) {
+      int best = -1, best_bytes = 0;
+      for (int p = 0; p < count; ++p) {
+        if (taken[p]) continue;
+        if (plan.glyph_passes_first && glyph_passes_left > 0 &&
+            (passes[p].foreground == Unknown || passes[p].background == Unknown)) {
+          continue;
+        }
+        const int bytes = ChangeBytes(foreground, background, passes[p].foreground, passes[p].background);
+        if (best < 0 || bytes < best_bytes) best = p, best_bytes = bytes;
+      }
+      taken[best] = true;
+      if (passes[best].foreground != Unknown && passes[best].background != Unknown) --glyph_passes_left;
+      order[k] = best;
+      position[best] = k;
+      if (passes[best].foreground != Unknown) foreground = passes[best].foreground;
+      if (passes[best].background != Unknown) background = passes[best].background;
+    }
+    Pass sorted[MaxPasses];
+    for (int k = 0; k < count; ++k) sorted[k] = passes[order[k]];
+    for (int k = 0; k < count; ++k) passes[k] = sorted[k];
+    for (int i = 0; i < size; ++i) {
+      if (pass_of_[i] != None) pass_of_[i] = static_cast<uint16_t>(position[pass_of_[i]]);
+    }
   }
   for (int i = 0; i < size; ++i) {
     if (pass_of_[i] == None) continue;
@@ -568,6 +629,33 @@ void FrameRenderer::PaintByColour(int columns, int rows, std::string& out) {
         if (placed) out.append(static_cast<size_t>(gap), ' ');
       }
       if (!placed) MoveTo(x, y, out);
+      if (cell.foreground == Unknown && pass.background == cell.background && BlankForm(cell)) {
+        // A run of blanks in the pass's background: ECH erases them in that
+        // colour without moving the cursor, which is shorter for long runs
+        // even with the move it may take to go on after them.
+        int run = 1, last = i;
+        while (next_in_pass_[last] == last + 1 && (last + 1) / columns == y &&
+               wanted_[last + 1].foreground == Unknown &&
+               wanted_[last + 1].background == pass.background && BlankForm(wanted_[last + 1])) {
+          last = next_in_pass_[last];
+          ++run;
+        }
+        const int next = next_in_pass_[last];
+        const int after = x + run;
+        const int erase_bytes = 3 + (run >= 100 ? 3 : run >= 10 ? 2 : 1) +
+                                (next == last + 1 && next / columns == y
+                                     ? 3 + (after + 1 >= 100 ? 3 : after + 1 >= 10 ? 2 : 1)
+                                     : 0);
+        if (erase_bytes < run) {
+          out += "\x1b[";
+          AppendNumber(out, static_cast<unsigned>(run));
+          out += 'X';
+          at_x = x;  // the cursor stays
+          at_y = y;
+          i = last;
+          continue;
+        }
+      }
       if (cell.foreground != Unknown) {
         out += Cp437Utf8(cell.glyph);
       } else if (pass.background == cell.background && BlankForm(cell)) {
@@ -581,20 +669,28 @@ void FrameRenderer::PaintByColour(int columns, int rows, std::string& out) {
   }
 }
 
-// Positions the terminal's cursor at a 0-based cell; only absolute moves,
-// since glyphs of ambiguous width may have put the terminal elsewhere.
+// Positions the terminal's cursor at a 0-based cell. The column is always
+// set absolutely (carriage return or CHA), since glyphs of ambiguous width
+// may have put the terminal elsewhere in its row; rows are counted exactly,
+// so a row just below may be reached by line feeds (autowrap is off, and
+// the row is inside the terminal, so nothing scrolls). Otherwise CUP, with
+// a number of 1 left out.
 void FrameRenderer::MoveTo(int column, int row, std::string& out) {
-  if (column == 0 && cursor_y_ >= 0 && row == cursor_y_ + 1) {
-    out += "\r\n";  // autowrap is off, and row + 1 is inside the terminal
-  } else if (row == cursor_y_) {
-    out += "\x1b[";
-    AppendNumber(out, static_cast<unsigned>(column + 1));
-    out += 'G';
-  } else if (row == 0 && column == 0) {
-    out += "\x1b[H";
+  auto digits = [](int v) { return v >= 100 ? 3 : v >= 10 ? 2 : 1; };
+  const int cup = 3 + (row != 0 ? digits(row + 1) : 0) + (column != 0 ? 1 + digits(column + 1) : 0);
+  const int down = row - cursor_y_;
+  const int feeds = column == 0 ? 1 + down : down + 3 + digits(column + 1);  // CR or CHA
+  if (cursor_y_ >= 0 && down >= 0 && down <= 3 && feeds < cup) {
+    if (column == 0) out += '\r';
+    out.append(static_cast<size_t>(down), '\n');
+    if (column != 0) {
+      out += "\x1b[";
+      AppendNumber(out, static_cast<unsigned>(column + 1));
+      out += 'G';
+    }
   } else {
     out += "\x1b[";
-    AppendNumber(out, static_cast<unsigned>(row + 1));
+    if (row != 0) AppendNumber(out, static_cast<unsigned>(row + 1));
     if (column != 0) {
       out += ';';
       AppendNumber(out, static_cast<unsigned>(column + 1));
@@ -720,16 +816,31 @@ void FrameRenderer::Render(const ScreenImage& screen, int terminal_columns, int 
     sgr_foreground_ = start_foreground;
     sgr_background_ = start_background;
     cursor_y_ = start_y;
-    by_colour_.clear();
-    PaintByColour(columns, rows, by_colour_);
-    if (by_colour_.size() < out.size() - start) {
+    // Each plan from the same start; the shortest is kept.
+    uint32_t best_foreground = rows_foreground, best_background = rows_background;
+    int best_y = rows_y;
+    bool by_colour = false;
+    for (const Plan plan : {Plan{false, false}, Plan{false, true}, Plan{true, false}, Plan{true, true}}) {
+      sgr_foreground_ = start_foreground;
+      sgr_background_ = start_background;
+      cursor_y_ = start_y;
+      plan_out_.clear();
+      PaintByColour(columns, rows, plan, plan_out_);
+      if (plan_out_.size() < (by_colour ? by_colour_.size() : out.size() - start)) {
+        by_colour_.swap(plan_out_);
+        by_colour = true;
+        best_foreground = sgr_foreground_;
+        best_background = sgr_background_;
+        best_y = cursor_y_;
+      }
+    }
+    if (by_colour) {
       out.resize(start);
       out += by_colour_;
-    } else {
-      sgr_foreground_ = rows_foreground;
-      sgr_background_ = rows_background;
-      cursor_y_ = rows_y;
     }
+    sgr_foreground_ = best_foreground;
+    sgr_background_ = best_background;
+    cursor_y_ = best_y;
   }
   for (size_t at = 0; at < cells; ++at) {
     if (changed_[at]) shown_[at] = wanted_[at];

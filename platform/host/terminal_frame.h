@@ -71,6 +71,9 @@ class FrameRenderer {
   void PaintRow(int y, int first, int last, int columns, std::string& out);
   void AppendColours(uint32_t foreground, uint32_t background, std::string& out);
   int ColourBytes(uint32_t colour) const;
+  // The bytes of the colour change from one pair to another (Unknown: kept).
+  int ChangeBytes(uint32_t foreground, uint32_t background, uint32_t to_foreground,
+                  uint32_t to_background) const;
   // Paints `count` cells of `row` from `column`, where the cursor is: each
   // in the form (a blank with a background, a full block with a
   // foreground) or skipped if not `changed`, whichever takes the fewest
@@ -78,12 +81,18 @@ class FrameRenderer {
   void PaintRun(const Cell* cells, const uint8_t* changed, int count, int column, int row,
                 std::string& out);
   void MoveTo(int column, int row, std::string& out);
+  // How PaintByColour groups and orders its passes; Render tries each and
+  // keeps the shortest frame.
+  struct Plan {
+    bool blocks_as_blanks;    // full blocks go to passes of their colour as a background
+    bool glyph_passes_first;  // passes of glyph cells before those of blanks and blocks
+  };
   // The changed cells of the viewport painted colour by colour: one pass
   // for each colour pair, each pass visiting its cells in screen order with
   // cursor moves in between. Where short runs of different colours
   // alternate (shaded logos, frames), this takes fewer bytes than painting
   // row by row, which changes colours at every run.
-  void PaintByColour(int columns, int rows, std::string& out);
+  void PaintByColour(int columns, int rows, Plan plan, std::string& out);
   Cell Resolve(const ScreenImage& screen, int column, int row, bool blink_visible) const;
   void PrepareColours(const ScreenImage& screen);
   uint32_t TerminalColour(uint8_t r8, uint8_t g8, uint8_t b8) const;
@@ -109,6 +118,7 @@ class FrameRenderer {
   std::vector<uint16_t> pass_of_;   // PaintByColour: each changed cell's pass,
   std::vector<uint16_t> next_in_pass_;  // and the next cell of that pass
   std::string by_colour_;
+  std::string plan_out_;
   std::vector<uint16_t> run_choices_;  // PaintRun's table: state and form per cell
   // Per viewport row, from where to its end every wanted cell is a blank of
   // one background (tail_background_): "erase to the end of the line" in

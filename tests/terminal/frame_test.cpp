@@ -55,13 +55,15 @@ TEST(FrameRenderer, AFullBlankFrameIsOneClearInItsColour) {
   // The terminal erases in the background in force: no cell needs a byte.
   EXPECT_EQ(Render(renderer, screen), "\x1b[0m\x1b[48;5;16m\x1b[2J\x1b[H\x1b[3 q\x1b[?25h");
   EXPECT_EQ(Render(renderer, screen), "");  // nothing changed: nothing written
-  // In a bigger terminal only black is the clear colour; blue is painted.
+  // In a bigger terminal only black is the clear colour; blue is painted,
+  // each row's 80 cells erased in it (ECH), and no cell beyond them.
   Screen blue;
   for (size_t i = 1; i < blue.cells.size(); i += 2) blue.cells[i] = 0x17;
   FrameRenderer big(ColourDepth::Direct24);
-  const std::string frame = Render(big, blue, 100, 30);
-  EXPECT_EQ(frame.rfind("\x1b[0m\x1b[2J\x1b[H\x1b[48;2;0;0;170m", 0), 0u);
-  EXPECT_GT(frame.size(), 2000u);
+  std::string rows;
+  for (int row = 0; row < 25; ++row) rows += row == 0 ? "\x1b[H\x1b[80X" : "\r\n\x1b[80X";
+  EXPECT_EQ(Render(big, blue, 100, 30),
+            "\x1b[0m\x1b[2J\x1b[48;2;0;0;170m" + rows + "\x1b[H\x1b[3 q\x1b[?25h");
 }
 
 TEST(FrameRenderer, OneCellChangeIsAMoveItsColoursAndItsGlyph) {
@@ -95,8 +97,8 @@ TEST(FrameRenderer, AlternatingColoursArePaintedOneColourAtATime) {
   // The red pass writes blanks over the green cells (they come later);
   // the green pass moves over the red ones.
   EXPECT_EQ(Render(renderer, screen),
-            "\x1b[38;2;255;85;85m\x1b[1Ga a a"
-            "\x1b[38;2;85;255;85m\x1b[2Gb\x1b[4Gb\x1b[6Gb\x1b[1G");
+            "\x1b[38;2;255;85;85m\ra a a"
+            "\x1b[38;2;85;255;85m\x1b[2Gb\x1b[4Gb\x1b[6Gb\r");
 }
 
 TEST(FrameRenderer, AFullScreenOfColouredArtFitsTheFrameBudget) {
@@ -129,7 +131,7 @@ TEST(FrameRenderer, CellsArePaintedThroughTheAttributePaletteAndTheDac) {
   screen.dac[0x14 * 3] = 20;
   screen.dac[0x14 * 3 + 1] = 10;
   screen.dac[0x14 * 3 + 2] = 0;
-  EXPECT_EQ(Render(renderer, screen), "\x1b[1G\x1b[38;2;81;40;0mfade\x1b[1G");
+  EXPECT_EQ(Render(renderer, screen), "\r\x1b[38;2;81;40;0mfade\r");
   // The background black fading repaints every cell: each row ends in
   // blanks of it, erased to the end of the line.
   screen.dac[0] = 8;
@@ -150,7 +152,7 @@ TEST(FrameRenderer, BlinkingCellsShowAndHideWithThePhase) {
   EXPECT_NE(shown.find("on"), std::string::npos);
   // Hidden, the row is all blank: erased from its start to its end.
   EXPECT_EQ(Render(renderer, screen, 80, 25, false), "\r\n\x1b[K\x1b[H");
-  EXPECT_EQ(Render(renderer, screen, 80, 25, true), "\x1b[2;3Hon\x1b[H");
+  EXPECT_EQ(Render(renderer, screen, 80, 25, true), "\n\x1b[3Gon\x1b[H");  // a row down
 }
 
 TEST(FrameRenderer, CursorShapeAndVisibilityFollowTheBios) {
@@ -192,7 +194,7 @@ TEST(FrameRenderer, ASmallerTerminalShowsAViewportThatFollowsTheCursor) {
   EXPECT_NE(frame.find("row27"), std::string::npos);
   EXPECT_NE(frame.find("row50"), std::string::npos);
   EXPECT_EQ(frame.find("row26"), std::string::npos);
-  EXPECT_NE(frame.find("row50\x1b[1G"), std::string::npos);  // the cursor: back along the last line
+  EXPECT_NE(frame.find("row50\r"), std::string::npos);  // the cursor: back along the last line
   screen.image.cursor_row = 30;  // still in view: the viewport stays
   Render(renderer, screen, 80, 24);
   EXPECT_EQ(renderer.ViewportTop(), 26);

@@ -125,6 +125,20 @@ TEST(FrameThroughATerminal, EveryCellLooksAsOnThePcAfterEachFrame) {
       }
     };
     for (int row = 0; row < 25; row += 3) blank_tail(row);
+    // Long runs of blanks or full blocks in one colour inside rows (erased
+    // in that colour, the row going on after them), some reaching the last
+    // column.
+    auto blank_run = [&](int row) {
+      const uint8_t attribute = static_cast<uint8_t>(next() & 0x7F);
+      const uint8_t glyph = next() % 3 == 0 ? 0xDB : ' ';
+      const int length = 5 + static_cast<int>(next() % 30);
+      const int start = next() % 4 == 0 ? 80 - length : static_cast<int>(next() % (80 - length));
+      for (int column = start; column < start + length; ++column) {
+        cells[(row * 80 + column) * 2] = glyph;
+        cells[(row * 80 + column) * 2 + 1] = attribute;
+      }
+    };
+    for (int row = 1; row < 25; row += 2) blank_run(row);
     host::ScreenImage image;
     image.cells = cells.data();
     image.dac = dac.data();
@@ -148,6 +162,7 @@ TEST(FrameThroughATerminal, EveryCellLooksAsOnThePcAfterEachFrame) {
         }
       }
       if (frame % 4 == 3) blank_tail(static_cast<int>(next() % 25));
+      if (frame % 4 == 1) blank_run(static_cast<int>(next() % 25));
       // A few cells change, a fade step now and then (not in 16 colours,
       // where a faded colour shows as the nearest of the 16).
       const int changes = 1 + static_cast<int>(next() % 40);
