@@ -41,122 +41,109 @@ struct DmaState {
   uint8_t status = 0;      // bits 0-3: terminal count reached, cleared on read
 };
 
-class DmaController : public PortDevice {
- public:
-  DmaState state;
+// The byte-pointer flip-flop: which byte of a 16-bit register the next
+// access of any channel gives or takes.
+bool NextByteIsHigh(DmaState& d) {
+  bool high = d.high_byte;
+  d.high_byte = !d.high_byte;
+  return high;
+}
 
-  uint8_t In8(uint16_t port) override {
-    if (port < StatusCommand) {
-      DmaChannel& c = state.channels[port >> 1];
-      // Reading the count is how a program follows a transfer: a wait. Only
-      // the low byte waits, so the pair read after a flip-flop clear is one
-      // consistent value.
-      if (!state.high_byte) Wait(StatusReadCostUs);
-      uint16_t value = port & 1 ? c.count : c.address;
-      return FlipFlopByte(value);
-    }
-    if (port == StatusCommand) {
-      uint8_t status = state.status;
-      state.status = 0;
-      return status;
-    }
-    if (port == WriteAllMasks) {
-      uint8_t masks = 0xF0;
-      for (int i = 0; i < 4; ++i) masks = static_cast<uint8_t>(masks | (state.channels[i].masked << i));
-      return masks;
-    }
-    return 0xFF;
+int PageChannel(uint16_t port) {
+  for (int i = 0; i < 4; ++i) {
+    if (PagePorts[i] == port) return i;
   }
+  return -1;
+}
 
-  void Out8(uint16_t port, uint8_t value) override {
-    if (port < StatusCommand) {
-      DmaChannel& c = state.channels[port >> 1];
-      // Writing sets the base and the current register together.
-      if (port & 1) {
-        c.base_count = SetFlipFlopByte(c.base_count, value);
-        c.count = c.base_count;
-      } else {
-        c.base_address = SetFlipFlopByte(c.base_address, value);
-        c.address = c.base_address;
-      }
+uint8_t DmaIn(DmaState& d, uint16_t port) {
+  if (port < StatusCommand) {
+    const DmaChannel& c = d.channels[port >> 1];
+    uint16_t value = port & 1 ? c.count : c.address;
+    return static_cast<uint8_t>(NextByteIsHigh(d) ? value >> 8 : value);
+  }
+  if (port == StatusCommand) {
+    uint8_t status = d.status;
+    d.status = 0;
+    return status;
+  }
+  if (port == WriteAllMasks) {
+    uint8_t masks = 0xF0;
+    for (int i = 0; i < 4; ++i) masks = static_cast<uint8_t>(masks | (d.channels[i].masked << i));
+    return masks;
+  }
+  const int channel = PageChannel(port);
+  return channel < 0 ? 0xFF : d.channels[channel].page;
+}
+
+void DmaOut(DmaState& d, uint16_t port, uint8_t value) {
+  if (port < StatusCommand) {
+    DmaChannel& c = d.channels[port >> 1];
+    // Writing sets the base and the current register together.
+    uint16_t& base = port & 1 ? c.base_count : c.base_address;
+    base = NextByteIsHigh(d) ? static_cast<uint16_t>((base & 0x00FF) | value << 8)
+                             : static_cast<uint16_t>((base & 0xFF00) | value);
+    (port & 1 ? c.count : c.address) = base;
+    return;
+  }
+  switch (port) {
+    case SingleMask:
+      d.channels[value & 3].masked = (value & 0x04) != 0;  // bit 2: set mask
+      return;
+    case Mode:
+      d.channels[value & 3].mode = value;
+      return;
+    case ClearFlipFlop:
+      d.high_byte = false;
+      return;
+    case MasterClear:
+      d = DmaState{};
+      return;
+    case ClearMasks:
+      for (DmaChannel& c : d.channels) c.masked = false;
+      return;
+    case WriteAllMasks:
+      for (int i = 0; i < 4; ++i) d.channels[i].masked = (value >> i) & 1;
+      return;
+    default: {  // command (08h) and request (09h) registers: not modelled
+      const int channel = PageChannel(port);
+      if (channel >= 0) d.channels[channel].page = value;
       return;
     }
-    switch (port) {
-      case SingleMask:
-        state.channels[value & 3].masked = (value & 0x04) != 0;  // bit 2: set mask
-        return;
-      case Mode:
-        state.channels[value & 3].mode = value;
-        return;
-      case ClearFlipFlop:
-        state.high_byte = false;
-        return;
-      case MasterClear:
-        state = DmaState{};
-        return;
-      case ClearMasks:
-        for (DmaChannel& c : state.channels) c.masked = false;
-        return;
-      case WriteAllMasks:
-        for (int i = 0; i < 4; ++i) state.channels[i].masked = (value >> i) & 1;
-        return;
-      default:  // command (08h) and request (09h) registers: not modelled
-        return;
-    }
   }
+}
 
- private:
-  uint8_t FlipFlopByte(uint16_t value) {
-    bool high = state.high_byte;
-    state.high_byte = !state.high_byte;
-    return static_cast<uint8_t>(high ? value >> 8 : value);
-  }
-
-  uint16_t SetFlipFlopByte(uint16_t old_value, uint8_t byte) {
-    bool high = state.high_byte;
-    state.high_byte = !state.high_byte;
-    return high ? static_cast<uint16_t>((old_value & 0x00FF) | byte << 8)
-                : static_cast<uint16_t>((old_value & 0xFF00) | byte);
-  }
-};
-
-class PageRegisters : public PortDevice {
+// Controller and page registers, one device on two port ranges.
+class DmaPorts : public PortDevice {
  public:
-  DmaState* state = nullptr;
-
+  explicit DmaPorts(DmaState& state) : state_(state) {}
   uint8_t In8(uint16_t port) override {
-    int channel = Channel(port);
-    return channel < 0 ? 0xFF : state->channels[channel].page;
+    // Reading the count is how a program follows a transfer: a wait.
+    // Quirk of the model, intended: only the low byte waits, so the pair
+    // read after a flip-flop clear is one consistent value.
+    if (port < StatusCommand && !state_.high_byte) Wait(StatusReadCostUs);
+    return DmaIn(state_, port);
   }
-  void Out8(uint16_t port, uint8_t value) override {
-    int channel = Channel(port);
-    if (channel >= 0) state->channels[channel].page = value;
-  }
+  void Out8(uint16_t port, uint8_t value) override { DmaOut(state_, port, value); }
 
  private:
-  static int Channel(uint16_t port) {
-    for (int i = 0; i < 4; ++i) {
-      if (PagePorts[i] == port) return i;
-    }
-    return -1;
-  }
+  DmaState& state_;
 };
 
-DmaController controller;
-PageRegisters pages;
+DmaState dma;
+DmaPorts dma_ports{dma};
 
 }  // namespace
 
 void ResetDma() {
-  controller.state = DmaState{};
-  pages.state = &controller.state;
-  AttachPorts(0x00, 16, controller);
-  for (uint16_t port : PagePorts) AttachPorts(port, 1, pages);
+  dma = DmaState{};
+  AttachPorts(0x00, 16, dma_ports);
+  for (uint16_t port : PagePorts) AttachPorts(port, 1, dma_ports);
 }
 
 size_t DmaRead(uint8_t channel, uint8_t* out, size_t max) {
   if (channel > 3) return 0;
-  DmaChannel& c = controller.state.channels[channel];
+  DmaChannel& c = dma.channels[channel];
   size_t done = 0;
   while (done < max && !c.masked && (c.mode & ModeTypeBits) == ModeTypeRead) {
     // One run: up to the terminal count, and within the 64 KB page (the
@@ -180,7 +167,7 @@ size_t DmaRead(uint8_t channel, uint8_t* out, size_t max) {
     bool terminal = c.count < run;  // the count passes 0 to FFFFh
     c.count = static_cast<uint16_t>(c.count - run);
     if (terminal) {
-      controller.state.status = static_cast<uint8_t>(controller.state.status | 1u << channel);
+      dma.status = static_cast<uint8_t>(dma.status | 1u << channel);
       if (c.mode & ModeAutoInit) {
         c.address = c.base_address;
         c.count = c.base_count;

@@ -42,109 +42,134 @@ struct Controller {
   }
 };
 
-class Pic : public PortDevice {
- public:
+struct PicState {
   Controller master;
   Controller slave;
+};
 
-  uint8_t In8(uint16_t port) override {
-    Controller& c = port & 0x80 ? slave : master;
-    if (port & 1) return c.mask;
-    return c.read_in_service ? c.in_service : c.request;
+void PicCommand(Controller& c, uint8_t value) {
+  if (value & 0x10) {  // ICW1: start of initialisation
+    c.init_step = 2;
+    c.expect_icw4 = value & 0x01;
+    c.mask = 0;
+    c.in_service = 0;
+    c.request = 0;
+    return;
   }
+  if (value & 0x08) {  // OCW3
+    if (value & 0x02) c.read_in_service = value & 0x01;
+    return;
+  }
+  // OCW2
+  uint8_t kind = value & 0xE0;
+  if (kind == 0x20) c.EndOfInterrupt();  // non-specific EOI
+  if (kind == 0x60) c.in_service = static_cast<uint8_t>(c.in_service & ~(1u << (value & 7)));
+}
 
+void PicData(Controller& c, uint8_t value) {
+  switch (c.init_step) {
+    case 2:  // ICW2: vector base
+      c.vector_base = value & 0xF8;
+      c.init_step = 3;
+      return;
+    case 3:  // ICW3: cascade wiring
+      c.init_step = c.expect_icw4 ? 4 : 0;
+      return;
+    case 4:  // ICW4: mode
+      c.init_step = 0;
+      return;
+    default:  // OCW1: the mask
+      c.mask = value;
+      return;
+  }
+}
+
+Controller& Addressed(PicState& p, uint16_t port) { return port & 0x80 ? p.slave : p.master; }
+
+uint8_t PicIn(PicState& p, uint16_t port) {
+  Controller& c = Addressed(p, port);
+  if (port & 1) return c.mask;
+  return c.read_in_service ? c.in_service : c.request;
+}
+
+void PicOut(PicState& p, uint16_t port, uint8_t value) {
+  Controller& c = Addressed(p, port);
+  if ((port & 1) == 0) {
+    PicCommand(c, value);
+  } else {
+    PicData(c, value);
+  }
+}
+
+class PicPorts : public PortDevice {
+ public:
+  explicit PicPorts(PicState& state) : state_(state) {}
+  uint8_t In8(uint16_t port) override { return PicIn(state_, port); }
   void Out8(uint16_t port, uint8_t value) override {
-    Controller& c = port & 0x80 ? slave : master;
-    if ((port & 1) == 0) {
-      Command(c, value);
-    } else {
-      Data(c, value);
-    }
+    PicOut(state_, port, value);
     DeliverInterrupts();  // an EOI or an unmask may let a request through
   }
 
  private:
-  static void Command(Controller& c, uint8_t value) {
-    if (value & 0x10) {  // ICW1: start of initialisation
-      c.init_step = 2;
-      c.expect_icw4 = value & 0x01;
-      c.mask = 0;
-      c.in_service = 0;
-      c.request = 0;
-      return;
-    }
-    if (value & 0x08) {  // OCW3
-      if (value & 0x02) c.read_in_service = value & 0x01;
-      return;
-    }
-    // OCW2
-    uint8_t kind = value & 0xE0;
-    if (kind == 0x20) c.EndOfInterrupt();  // non-specific EOI
-    if (kind == 0x60) c.in_service = static_cast<uint8_t>(c.in_service & ~(1u << (value & 7)));
-  }
-
-  static void Data(Controller& c, uint8_t value) {
-    switch (c.init_step) {
-      case 2:  // ICW2: vector base
-        c.vector_base = value & 0xF8;
-        c.init_step = 3;
-        return;
-      case 3:  // ICW3: cascade wiring
-        c.init_step = c.expect_icw4 ? 4 : 0;
-        return;
-      case 4:  // ICW4: mode
-        c.init_step = 0;
-        return;
-      default:  // OCW1: the mask
-        c.mask = value;
-        return;
-    }
-  }
+  PicState& state_;
 };
 
-Pic pic;
+PicState pic;
+PicPorts pic_ports{pic};
+
+// As the BIOS leaves them: vectors 08h and 70h; timer, keyboard, cascade
+// and floppy enabled.
+PicState PicPowerOn() {
+  PicState p;
+  p.master.vector_base = 0x08;
+  p.slave.vector_base = 0x70;
+  p.master.mask = 0xB8;
+  p.slave.mask = 0x9D;
+  return p;
+}
+
+void PicRequest(PicState& p, uint8_t irq) {
+  if (irq < 8) {
+    p.master.request = static_cast<uint8_t>(p.master.request | 1u << irq);
+  } else if (irq < 16) {
+    p.slave.request = static_cast<uint8_t>(p.slave.request | 1u << (irq - 8));
+  }
+}
+
+// The CPU's acknowledge cycle: the request taken into service, its vector.
+bool PicTake(PicState& p, uint8_t& vector) {
+  uint8_t slave_line = p.slave.Pending(0);
+  uint8_t cascade = slave_line < 8 ? uint8_t{1u << CascadeLine} : uint8_t{0};
+  uint8_t line = p.master.Pending(cascade);
+  if (line == 8) return false;
+  p.master.in_service = static_cast<uint8_t>(p.master.in_service | 1u << line);
+  p.master.request = static_cast<uint8_t>(p.master.request & ~(1u << line));
+  if (line == CascadeLine && slave_line < 8) {
+    p.slave.in_service = static_cast<uint8_t>(p.slave.in_service | 1u << slave_line);
+    p.slave.request = static_cast<uint8_t>(p.slave.request & ~(1u << slave_line));
+    vector = static_cast<uint8_t>(p.slave.vector_base + slave_line);
+  } else {
+    vector = static_cast<uint8_t>(p.master.vector_base + line);
+  }
+  return true;
+}
 
 }  // namespace
 
 void ResetPic() {
-  pic.master = Controller{};
-  pic.slave = Controller{};
-  pic.master.vector_base = 0x08;
-  pic.slave.vector_base = 0x70;
-  // As the BIOS leaves them: timer, keyboard, cascade and floppy enabled.
-  pic.master.mask = 0xB8;
-  pic.slave.mask = 0x9D;
-  AttachPorts(MasterCommand, 2, pic);
-  AttachPorts(SlaveCommand, 2, pic);
+  pic = PicPowerOn();
+  AttachPorts(MasterCommand, 2, pic_ports);
+  AttachPorts(SlaveCommand, 2, pic_ports);
 }
 
 void RaiseIrq(uint8_t irq) {
-  if (irq < 8) {
-    pic.master.request = static_cast<uint8_t>(pic.master.request | 1u << irq);
-  } else if (irq < 16) {
-    pic.slave.request = static_cast<uint8_t>(pic.slave.request | 1u << (irq - 8));
-  }
+  PicRequest(pic, irq);
   DeliverInterrupts();
 }
 
 bool PicRequested() { return (pic.master.request | pic.slave.request) != 0; }
 
-bool PicAcknowledge(uint8_t& vector) {
-  uint8_t slave_line = pic.slave.Pending(0);
-  uint8_t cascade = slave_line < 8 ? uint8_t{1u << CascadeLine} : uint8_t{0};
-  uint8_t line = pic.master.Pending(cascade);
-  if (line == 8) return false;
-  pic.master.in_service = static_cast<uint8_t>(pic.master.in_service | 1u << line);
-  pic.master.request = static_cast<uint8_t>(pic.master.request & ~(1u << line));
-  if (line == CascadeLine && slave_line < 8) {
-    pic.slave.in_service = static_cast<uint8_t>(pic.slave.in_service | 1u << slave_line);
-    pic.slave.request = static_cast<uint8_t>(pic.slave.request & ~(1u << slave_line));
-    vector = static_cast<uint8_t>(pic.slave.vector_base + slave_line);
-  } else {
-    vector = static_cast<uint8_t>(pic.master.vector_base + line);
-  }
-  return true;
-}
+bool PicAcknowledge(uint8_t& vector) { return PicTake(pic, vector); }
 
 void PicEndOfInterrupt(bool slave_too) {
   if (slave_too) pic.slave.EndOfInterrupt();

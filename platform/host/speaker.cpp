@@ -9,30 +9,43 @@ namespace {
 constexpr uint16_t PortB = 0x61;
 constexpr uint8_t SpeakerOn = 0x03;  // timer 2 gate + speaker data
 
-class Speaker : public PortDevice {
- public:
+struct SpeakerState {
   uint8_t value = 0;
   bool refresh = false;
-
-  uint8_t In8(uint16_t) override {
-    refresh = !refresh;
-    return static_cast<uint8_t>((value & 0x0F) | (refresh ? 0x10 : 0));
-  }
-
-  void Out8(uint16_t, uint8_t next) override {
-    bool was_on = (value & SpeakerOn) == SpeakerOn;
-    value = next;
-    if (!was_on && (value & SpeakerOn) == SpeakerOn) CurrentFrontEnd().Beep();
-  }
 };
 
-Speaker speaker;
+uint8_t SpeakerIn(SpeakerState& sp) {
+  sp.refresh = !sp.refresh;
+  return static_cast<uint8_t>((sp.value & 0x0F) | (sp.refresh ? 0x10 : 0));
+}
+
+// True when this write starts the speaker sounding.
+bool SpeakerOut(SpeakerState& sp, uint8_t next) {
+  const bool was_on = (sp.value & SpeakerOn) == SpeakerOn;
+  sp.value = next;
+  return !was_on && (sp.value & SpeakerOn) == SpeakerOn;
+}
+
+class SpeakerPorts : public PortDevice {
+ public:
+  explicit SpeakerPorts(SpeakerState& state) : state_(state) {}
+  uint8_t In8(uint16_t) override { return SpeakerIn(state_); }
+  void Out8(uint16_t, uint8_t value) override {
+    if (SpeakerOut(state_, value)) CurrentFrontEnd().Beep();
+  }
+
+ private:
+  SpeakerState& state_;
+};
+
+SpeakerState speaker;
+SpeakerPorts speaker_ports{speaker};
 
 }  // namespace
 
 void ResetSpeaker() {
-  speaker = Speaker{};
-  AttachPorts(PortB, 1, speaker);
+  speaker = SpeakerState{};
+  AttachPorts(PortB, 1, speaker_ports);
 }
 
 }  // namespace host

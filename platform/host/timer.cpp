@@ -18,100 +18,112 @@ struct Channel {
   uint16_t latch = 0;
 };
 
-class Timer : public PortDevice {
- public:
+struct TimerState {
   Channel channels[3];
   uint64_t period_start_ns = 0;  // where channel 0's count was last loaded
   uint64_t periods = 0;          // periods ended since then
   uint64_t next_end_ns = 0;      // PeriodEndNs(periods + 1): the idle polls' one compare
-
-  uint32_t Divisor() const { return channels[0].reload ? channels[0].reload : 0x10000u; }
-
-  uint64_t PeriodEndNs(uint64_t k) const {
-    return period_start_ns + k * Divisor() * 1'000'000'000ull / InputHz;
-  }
-
-  void Restart(uint64_t now_ns) {
-    period_start_ns = now_ns;
-    periods = 0;
-    next_end_ns = PeriodEndNs(1);
-  }
-
-  uint16_t Count() const {
-    uint64_t elapsed = (NowNs() - period_start_ns) * InputHz / 1'000'000'000ull;
-    return static_cast<uint16_t>(Divisor() - elapsed % Divisor());
-  }
-
-  uint8_t In8(uint16_t port) override {
-    if (port == Control) return 0xFF;
-    Channel& c = channels[port - Channel0];
-    Wait(StatusReadCostUs);  // reading the count is how programs time things
-    uint16_t value = c.latched ? c.latch : (port == Channel0 ? Count() : c.reload);
-    bool high = c.access == 2;
-    if (c.access == 3) {
-      high = c.high_next;
-      c.high_next = !c.high_next;
-    }
-    if (c.access != 3 || high) c.latched = false;
-    return static_cast<uint8_t>(high ? value >> 8 : value);
-  }
-
-  void Out8(uint16_t port, uint8_t value) override {
-    if (port == Control) {
-      uint8_t channel = value >> 6;
-      if (channel == 3) return;  // read-back: not modelled
-      Channel& c = channels[channel];
-      uint8_t access = (value >> 4) & 3;
-      if (access == 0) {  // counter latch
-        c.latched = true;
-        c.latch = channel == 0 ? Count() : c.reload;
-        return;
-      }
-      c.access = access;
-      c.high_next = false;
-      return;
-    }
-    uint8_t channel = static_cast<uint8_t>(port - Channel0);
-    Channel& c = channels[channel];
-    bool done = true;
-    if (c.access == 1) {
-      c.reload = value;
-    } else if (c.access == 2) {
-      c.reload = static_cast<uint16_t>(value << 8);
-    } else if (!c.high_next) {
-      c.low_written = value;
-      c.high_next = true;
-      done = false;
-    } else {
-      c.reload = static_cast<uint16_t>(c.low_written | value << 8);
-      c.high_next = false;
-    }
-    if (done && channel == 0) Restart(NowNs());
-  }
 };
 
-Timer timer;
+uint32_t Divisor(const TimerState& t) { return t.channels[0].reload ? t.channels[0].reload : 0x10000u; }
+
+uint64_t PeriodEndNs(const TimerState& t, uint64_t k) {
+  return t.period_start_ns + k * Divisor(t) * 1'000'000'000ull / InputHz;
+}
+
+void Restart(TimerState& t, uint64_t now_ns) {
+  t.period_start_ns = now_ns;
+  t.periods = 0;
+  t.next_end_ns = PeriodEndNs(t, 1);
+}
+
+uint16_t Count(const TimerState& t, uint64_t now_ns) {
+  uint64_t elapsed = (now_ns - t.period_start_ns) * InputHz / 1'000'000'000ull;
+  return static_cast<uint16_t>(Divisor(t) - elapsed % Divisor(t));
+}
+
+uint8_t TimerIn(TimerState& t, uint16_t port, uint64_t now_ns) {
+  if (port == Control) return 0xFF;
+  Channel& c = t.channels[port - Channel0];
+  uint16_t value = c.latched ? c.latch : (port == Channel0 ? Count(t, now_ns) : c.reload);
+  bool high = c.access == 2;
+  if (c.access == 3) {
+    high = c.high_next;
+    c.high_next = !c.high_next;
+  }
+  if (c.access != 3 || high) c.latched = false;
+  return static_cast<uint8_t>(high ? value >> 8 : value);
+}
+
+void TimerOut(TimerState& t, uint16_t port, uint8_t value, uint64_t now_ns) {
+  if (port == Control) {
+    uint8_t channel = value >> 6;
+    if (channel == 3) return;  // read-back: not modelled
+    Channel& c = t.channels[channel];
+    uint8_t access = (value >> 4) & 3;
+    if (access == 0) {  // counter latch
+      c.latched = true;
+      c.latch = channel == 0 ? Count(t, now_ns) : c.reload;
+      return;
+    }
+    c.access = access;
+    c.high_next = false;
+    return;
+  }
+  uint8_t channel = static_cast<uint8_t>(port - Channel0);
+  Channel& c = t.channels[channel];
+  bool done = true;
+  if (c.access == 1) {
+    c.reload = value;
+  } else if (c.access == 2) {
+    c.reload = static_cast<uint16_t>(value << 8);
+  } else if (!c.high_next) {
+    c.low_written = value;
+    c.high_next = true;
+    done = false;
+  } else {
+    c.reload = static_cast<uint16_t>(c.low_written | value << 8);
+    c.high_next = false;
+  }
+  if (done && channel == 0) Restart(t, now_ns);
+}
+
+class TimerPorts : public PortDevice {
+ public:
+  explicit TimerPorts(TimerState& state) : state_(state) {}
+  uint8_t In8(uint16_t port) override {
+    if (port != Control) Wait(StatusReadCostUs);  // reading the count is how programs time things
+    return TimerIn(state_, port, NowNs());
+  }
+  void Out8(uint16_t port, uint8_t value) override { TimerOut(state_, port, value, NowNs()); }
+
+ private:
+  TimerState& state_;
+};
+
+TimerState timer;
+TimerPorts timer_ports{timer};
 
 }  // namespace
 
 void ResetTimer() {
-  timer = Timer{};
-  timer.Restart(0);
-  AttachPorts(Channel0, 4, timer);
+  timer = TimerState{};
+  Restart(timer, 0);
+  AttachPorts(Channel0, 4, timer_ports);
 }
 
 void TimerAdvance(uint64_t now_ns) {
   if (now_ns < timer.next_end_ns) return;
   // A stalled wall clock (a debugger, a suspended terminal) must not bring
   // a flood of ticks: the 8259 would merge them anyway.
-  if (now_ns > timer.PeriodEndNs(timer.periods + 64)) {
-    timer.Restart(now_ns);
+  if (now_ns > PeriodEndNs(timer, timer.periods + 64)) {
+    Restart(timer, now_ns);
     RaiseIrq(0);
     return;
   }
   while (now_ns >= timer.next_end_ns) {
     ++timer.periods;
-    timer.next_end_ns = timer.PeriodEndNs(timer.periods + 1);
+    timer.next_end_ns = PeriodEndNs(timer, timer.periods + 1);
     RaiseIrq(0);
   }
 }

@@ -25,67 +25,77 @@ constexpr uint16_t Data = 0x3C9;
 
 enum class DacMode : uint8_t { Write, Read };
 
-class Dac : public PortDevice {
- public:
-  uint8_t entries[768];
-  uint8_t shown[768];  // entries through the PEL mask, made when asked for
+struct DacState {
+  uint8_t entries[768] = {};
+  uint8_t shown[768] = {};  // entries through the PEL mask, made when asked for
   uint8_t read_index = 0;
   uint8_t write_index = 0;
   uint8_t component = 0;  // 0 red, 1 green, 2 blue
   uint8_t pel_mask = 0xFF;
   DacMode mode = DacMode::Write;
-
-  uint8_t In8(uint16_t port) override {
-    switch (port) {
-      case PelMask:
-        return pel_mask;
-      case ReadIndex:
-        return mode == DacMode::Read ? 0x03 : 0x00;
-      case WriteIndex:
-        return write_index;
-      case Data: {
-        uint8_t value = entries[read_index * 3 + component];
-        if (++component == 3) {
-          component = 0;
-          ++read_index;
-        }
-        return value;
-      }
-      default:
-        return 0xFF;
-    }
-  }
-
-  void Out8(uint16_t port, uint8_t value) override {
-    switch (port) {
-      case PelMask:
-        pel_mask = value;
-        return;
-      case ReadIndex:
-        read_index = value;
-        write_index = static_cast<uint8_t>(value + 1);
-        component = 0;
-        mode = DacMode::Read;
-        return;
-      case WriteIndex:
-        write_index = value;
-        component = 0;
-        mode = DacMode::Write;
-        return;
-      case Data:
-        entries[write_index * 3 + component] = value & 0x3F;
-        if (++component == 3) {
-          component = 0;
-          ++write_index;
-        }
-        return;
-      default:
-        return;
-    }
-  }
 };
 
-Dac dac;
+uint8_t DacIn(DacState& d, uint16_t port) {
+  switch (port) {
+    case PelMask:
+      return d.pel_mask;
+    case ReadIndex:  // quirk of the VGA, kept: 3 after a read index, 0 after a write index
+      return d.mode == DacMode::Read ? 0x03 : 0x00;
+    case WriteIndex:
+      return d.write_index;
+    case Data: {
+      uint8_t value = d.entries[d.read_index * 3 + d.component];
+      if (++d.component == 3) {
+        d.component = 0;
+        ++d.read_index;
+      }
+      return value;
+    }
+    default:
+      return 0xFF;
+  }
+}
+
+void DacOut(DacState& d, uint16_t port, uint8_t value) {
+  switch (port) {
+    case PelMask:
+      d.pel_mask = value;
+      return;
+    case ReadIndex:  // quirk of the VGA, kept: the write index goes one above
+      d.read_index = value;
+      d.write_index = static_cast<uint8_t>(value + 1);
+      d.component = 0;
+      d.mode = DacMode::Read;
+      return;
+    case WriteIndex:
+      d.write_index = value;
+      d.component = 0;
+      d.mode = DacMode::Write;
+      return;
+    case Data:  // lands at once: an unfinished triplet changes what it got
+      d.entries[d.write_index * 3 + d.component] = value & 0x3F;
+      if (++d.component == 3) {
+        d.component = 0;
+        ++d.write_index;
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+class DacPorts : public PortDevice {
+ public:
+  explicit DacPorts(DacState& state) : state_(state) {}
+  uint8_t In8(uint16_t port) override { return DacIn(state_, port); }
+  void Out8(uint16_t port, uint8_t value) override { DacOut(state_, port, value); }
+
+ private:
+  DacState& state_;
+};
+
+DacState dac;
+DacPorts dac_ports{dac};
 
 // The 64 colours of the EGA palette: index bits 5-0 are r g b R G B, the
 // capitals worth 2Ah and the small ones 15h.
@@ -131,12 +141,11 @@ void Mode13Palette(uint8_t* out) {
 }  // namespace
 
 void ResetDac(Adapter adapter) {
-  dac = Dac{};
-  std::memset(dac.entries, 0, sizeof dac.entries);
+  dac = DacState{};
   DacLoadDefaults(adapter == Adapter::Mda ? 0x07 : 0x03);
   // Only a VGA has the DAC on the bus; the others' colours are fixed, which
   // the entries still describe for the front ends.
-  if (adapter == Adapter::Vga) AttachPorts(PelMask, 4, dac);
+  if (adapter == Adapter::Vga) AttachPorts(PelMask, 4, dac_ports);
 }
 
 // A text mode loads the first 64 entries only; the rest keep what they held.

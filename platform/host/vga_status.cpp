@@ -29,70 +29,83 @@ constexpr FrameTiming EgaTiming{60, 366, 350, 350, 2, 80};
 constexpr FrameTiming CgaTiming{60, 262, 200, 224, 16, 78};
 constexpr FrameTiming MdaTiming{50, 370, 350, 354, 16, 82};
 
-class VgaStatus : public PortDevice {
- public:
+struct VgaStatusState {
   FrameTiming timing = VgaTiming;
   uint64_t last_read_ns = 0;
+};
 
+uint8_t Status(const VgaStatusState& v, uint64_t now_ns) {
+  const FrameTiming& timing = v.timing;
+  // Position in the frame in units of 1/1e9 frame, then line and column.
+  uint64_t phase = (now_ns * timing.frame_hz) % 1'000'000'000ull;
+  uint64_t line_phase = phase * timing.lines;
+  uint64_t line = line_phase / 1'000'000'000ull;
+  uint64_t in_line_percent = (line_phase % 1'000'000'000ull) / 10'000'000ull;
+  bool retrace = line >= timing.retrace_start &&
+                 line < timing.retrace_start + timing.retrace_lines;
+  bool blank = line >= timing.displayed || in_line_percent >= timing.display_percent;
+  return static_cast<uint8_t>((retrace ? 0x08 : 0) | (blank ? 0x01 : 0));
+}
+
+uint64_t PulseNs(const VgaStatusState& v) {
+  const FrameTiming& timing = v.timing;
+  return uint64_t{timing.retrace_lines} * 1'000'000'000ull / (uint64_t{timing.lines} * timing.frame_hz);
+}
+
+uint64_t SinceRetraceStart(const VgaStatusState& v, uint64_t now_ns) {
+  const FrameTiming& timing = v.timing;
+  const uint64_t frame = 1'000'000'000ull;  // phase units in one frame
+  const uint64_t phase = (now_ns * timing.frame_hz) % frame;
+  const uint64_t start = uint64_t{timing.retrace_start} * frame / timing.lines;
+  return ((phase + frame - start) % frame) / timing.frame_hz;
+}
+
+uint8_t VgaStatusIn(VgaStatusState& v, uint64_t now, bool wall_clock) {
+  const uint64_t previous = v.last_read_ns;
+  v.last_read_ns = now;
+  // Quirk of the model, intended: on the wall clock the host can pause
+  // the program (a front end drawing, the page taking its turn) for
+  // longer than a retrace pulse lasts. A read after a pause that held a
+  // whole pulse sees the retrace, as the program, polling on, would
+  // have; so a retrace wait does not lose a frame to the host. On the
+  // virtual clock reads are microseconds apart and never skip a pulse.
+  if (wall_clock && previous != 0 && now > previous) {
+    const uint64_t since = SinceRetraceStart(v, now);
+    if (now - previous > since && since >= PulseNs(v)) return 0x08 | 0x01;
+  }
+  return Status(v, now);
+}
+
+class VgaStatusPorts : public PortDevice {
+ public:
+  explicit VgaStatusPorts(VgaStatusState& state) : state_(state) {}
   uint8_t In8(uint16_t) override {
     Wait(StatusReadCostUs);
-    const uint64_t now = NowNs();
-    const uint64_t previous = last_read_ns;
-    last_read_ns = now;
-    // Quirk of the model, intended: on the wall clock the host can pause
-    // the program (a front end drawing, the page taking its turn) for
-    // longer than a retrace pulse lasts. A read after a pause that held a
-    // whole pulse sees the retrace, as the program, polling on, would
-    // have; so a retrace wait does not lose a frame to the host. On the
-    // virtual clock reads are microseconds apart and never skip a pulse.
-    if (CurrentClock() == ClockKind::Real && previous != 0 && now > previous) {
-      const uint64_t since = SinceRetraceStart(now);
-      if (now - previous > since && since >= PulseNs()) return 0x08 | 0x01;
-    }
-    return Status(now);
+    return VgaStatusIn(state_, NowNs(), CurrentClock() == ClockKind::Real);
   }
   void Out8(uint16_t, uint8_t) override {}  // feature control: nothing here
 
-  uint8_t Status(uint64_t now_ns) const {
-    // Position in the frame in units of 1/1e9 frame, then line and column.
-    uint64_t phase = (now_ns * timing.frame_hz) % 1'000'000'000ull;
-    uint64_t line_phase = phase * timing.lines;
-    uint64_t line = line_phase / 1'000'000'000ull;
-    uint64_t in_line_percent = (line_phase % 1'000'000'000ull) / 10'000'000ull;
-    bool retrace = line >= timing.retrace_start &&
-                   line < timing.retrace_start + timing.retrace_lines;
-    bool blank = line >= timing.displayed || in_line_percent >= timing.display_percent;
-    return static_cast<uint8_t>((retrace ? 0x08 : 0) | (blank ? 0x01 : 0));
-  }
-
-  uint64_t PulseNs() const {
-    return uint64_t{timing.retrace_lines} * 1'000'000'000ull / (uint64_t{timing.lines} * timing.frame_hz);
-  }
-
-  uint64_t SinceRetraceStart(uint64_t now_ns) const {
-    const uint64_t frame = 1'000'000'000ull;  // phase units in one frame
-    const uint64_t phase = (now_ns * timing.frame_hz) % frame;
-    const uint64_t start = uint64_t{timing.retrace_start} * frame / timing.lines;
-    return ((phase + frame - start) % frame) / timing.frame_hz;
-  }
+ private:
+  VgaStatusState& state_;
 };
 
-VgaStatus status;
+VgaStatusState status;
+VgaStatusPorts status_ports{status};
 
 }  // namespace
 
-uint64_t SinceRetraceStartNs(uint64_t now_ns) { return status.SinceRetraceStart(now_ns); }
+uint64_t SinceRetraceStartNs(uint64_t now_ns) { return SinceRetraceStart(status, now_ns); }
 
 void ResetVgaStatus(Adapter adapter) {
+  status = VgaStatusState{};
   switch (adapter) {
     case Adapter::Vga: status.timing = VgaTiming; break;
     case Adapter::Ega: status.timing = EgaTiming; break;
     case Adapter::Cga: status.timing = CgaTiming; break;
     case Adapter::Mda: status.timing = MdaTiming; break;
   }
-  status.last_read_ns = 0;
-  if (adapter != Adapter::Mda) AttachPorts(ColourStatus, 1, status);
-  if (adapter != Adapter::Cga) AttachPorts(MonoStatus, 1, status);
+  if (adapter != Adapter::Mda) AttachPorts(ColourStatus, 1, status_ports);
+  if (adapter != Adapter::Cga) AttachPorts(MonoStatus, 1, status_ports);
 }
 
 }  // namespace host
