@@ -1,4 +1,12 @@
 // How the parts of the virtual PC reach each other; not for front ends.
+//
+// Every device model has one shape: a state record (PicState, DmaState,
+// DacState, ...) that holds all the device knows; transitions that take
+// that record (XIn, XOut and the device's own steps); an adapter that puts
+// the record on the bus and adds what the machine does around a transition
+// (the wait a read is, interrupts delivered, a beep); and ResetX below,
+// which gives the record its power-on value and attaches the ports.
+// ResetMachine calls them in one order.
 #pragma once
 
 #include <cstdint>

@@ -88,7 +88,6 @@ struct DspRecord {
   uint8_t answer_count = 0;
   uint8_t last_answer = 0xFF;
   uint8_t test_register = 0;
-  uint8_t mixer_index = 0;
   // Output.
   uint8_t time_constant = 0;
   // Sample k of the run falls due at run_start_ns + k * period_num / period_den.
@@ -107,31 +106,36 @@ struct DspRecord {
   bool advancing = false;
 };
 
-DspRecord dsp;
-
 // The jumpers: where the card answers and which line it raises.
 struct CardPlace {
   uint16_t base = SoundBlasterBase;
   uint8_t irq = SoundBlasterIrq;
 };
-CardPlace place;
 
-uint64_t CardNow() {
+// The card: its jumpers, its mixer's index and its DSP. A DSP reset powers
+// on the DSP alone.
+struct SoundBlasterState {
+  CardPlace place;
+  uint8_t mixer_index = 0;
+  DspRecord dsp;
+};
+
+uint64_t CardNow(DspRecord& dsp) {
   const uint64_t now = NowNs();
   if (now > dsp.card_ns) dsp.card_ns = now;
   return dsp.card_ns;
 }
 
 // One bus cycle of a read: the wait it is, and the card's time moved on.
-uint64_t ReadCycle() {
+uint64_t ReadCycle(DspRecord& dsp) {
   const uint64_t before = dsp.card_ns;
   Wait(CardReadCostUs);
-  const uint64_t now = CardNow();
+  const uint64_t now = CardNow(dsp);
   if (now < before + CardReadCostUs * 1000ull) dsp.card_ns = before + CardReadCostUs * 1000ull;
   return dsp.card_ns;
 }
 
-void Answer(uint8_t value) {
+void Answer(DspRecord& dsp, uint8_t value) {
   if (dsp.answer_count == sizeof dsp.answer) return;
   dsp.answer[(dsp.answer_head + dsp.answer_count) % sizeof dsp.answer] = value;
   ++dsp.answer_count;
@@ -139,20 +143,20 @@ void Answer(uint8_t value) {
 
 // The line stays up until the program reads 22Eh: a request that is not
 // acknowledged gives no second edge.
-void RaiseDspIrq() {
-  if (dsp.irq_line) return;
-  dsp.irq_line = true;
-  RaiseIrq(place.irq);
+void RaiseDspIrq(SoundBlasterState& card) {
+  if (card.dsp.irq_line) return;
+  card.dsp.irq_line = true;
+  RaiseIrq(card.place.irq);
 }
 
-void SetTimeConstant(uint8_t value) {
+void SetTimeConstant(DspRecord& dsp, uint8_t value) {
   dsp.time_constant = value;
   dsp.period_num = uint64_t{256u - value} * 1000;  // 1000000 / (256 - tc) Hz
   dsp.period_den = 1;
   dsp.rate_hz = static_cast<uint32_t>(1'000'000u / (256u - value));
 }
 
-void SetRate(uint32_t rate_hz) {
+void SetRate(DspRecord& dsp, uint32_t rate_hz) {
   if (rate_hz < 1) rate_hz = 1;
   dsp.period_num = 1'000'000'000ull;
   dsp.period_den = rate_hz;
@@ -160,45 +164,39 @@ void SetRate(uint32_t rate_hz) {
 }
 
 // Where sample k of the current run falls due.
-uint64_t RunTimeNs(uint64_t k) {
+uint64_t RunTimeNs(DspRecord& dsp, uint64_t k) {
   return dsp.run_start_ns + k * dsp.period_num / dsp.period_den;
 }
 
 // A new run of samples starts now: after a start, a continue, or a stall.
-void RestartRun() {
+void RestartRun(DspRecord& dsp) {
   dsp.run_start_ns = NowNs();
   dsp.run_samples = 0;
 }
 
-void StartOutput(Output kind, uint16_t length_minus_1) {
+void StartOutput(DspRecord& dsp, Output kind, uint16_t length_minus_1) {
   dsp.output = kind;
   dsp.paused = false;
   dsp.exit_auto_init = false;
   dsp.block_left = uint32_t{length_minus_1} + 1;
-  RestartRun();
+  RestartRun(dsp);
 }
 
-void PowerOnDsp() {
-  uint8_t mixer_index = dsp.mixer_index;
-  dsp = DspRecord{};
-  dsp.mixer_index = mixer_index;
-}
-
-void Execute() {
+void Execute(DspRecord& dsp) {
   const uint8_t* a = dsp.arguments;
   switch (dsp.command) {
     case 0x14:  // 8-bit single-cycle DMA output, length - 1
-      StartOutput(Output::SingleCycle, static_cast<uint16_t>(a[0] | a[1] << 8));
+      StartOutput(dsp, Output::SingleCycle, static_cast<uint16_t>(a[0] | a[1] << 8));
       return;
     case 0x1C:  // 8-bit auto-initialise DMA output, length from 48h
-      StartOutput(Output::AutoInit, dsp.block_length);
+      StartOutput(dsp, Output::AutoInit, dsp.block_length);
       return;
     case 0x40:
-      SetTimeConstant(a[0]);
+      SetTimeConstant(dsp, a[0]);
       return;
     case 0x41:  // SB16 output rate, high byte first
     case 0x42:
-      SetRate(uint32_t{a[0]} << 8 | a[1]);
+      SetRate(dsp, uint32_t{a[0]} << 8 | a[1]);
       return;
     case 0x48:  // block length - 1 for auto-initialise
       dsp.block_length = static_cast<uint16_t>(a[0] | a[1] << 8);
@@ -209,7 +207,7 @@ void Execute() {
     case 0xD4:  // continue DMA
       if (dsp.paused) {
         dsp.paused = false;
-        RestartRun();
+        RestartRun(dsp);
       }
       return;
     case 0xD1:
@@ -219,81 +217,82 @@ void Execute() {
       dsp.speaker = false;
       return;
     case 0xD8:
-      Answer(dsp.speaker ? 0xFF : 0x00);
+      Answer(dsp, dsp.speaker ? 0xFF : 0x00);
       return;
     case 0xDA:  // leave auto-initialise at the end of this block
       if (dsp.output == Output::AutoInit) dsp.exit_auto_init = true;
       return;
     case 0xE0:  // identification: the argument inverted
-      Answer(static_cast<uint8_t>(~a[0]));
+      Answer(dsp, static_cast<uint8_t>(~a[0]));
       return;
     case 0xE1:
-      Answer(VersionMajor);
-      Answer(VersionMinor);
+      Answer(dsp, VersionMajor);
+      Answer(dsp, VersionMinor);
       return;
     case 0xE4:
       dsp.test_register = a[0];
       return;
     case 0xE8:
-      Answer(dsp.test_register);
+      Answer(dsp, dsp.test_register);
       return;
     case 0xF2:  // raise the 8-bit interrupt once, a little later
       dsp.f2_pending = true;
-      dsp.f2_due_ns = CardNow() + F2IrqNs;
+      dsp.f2_due_ns = CardNow(dsp) + F2IrqNs;
       return;
     default:  // direct output, ADPCM, 16-bit and other commands: no effect
       return;
   }
 }
 
-void TakeByte(uint8_t value) {
+void TakeByte(DspRecord& dsp, uint8_t value) {
   if (!dsp.collecting) {
     dsp.command = value;
     dsp.arguments_needed = ArgumentCount(value);
     dsp.arguments_have = 0;
     dsp.collecting = dsp.arguments_needed > 0;
-    if (!dsp.collecting) Execute();
+    if (!dsp.collecting) Execute(dsp);
     return;
   }
   dsp.arguments[dsp.arguments_have++] = value;
   if (dsp.arguments_have == dsp.arguments_needed) {
     dsp.collecting = false;
-    Execute();
+    Execute(dsp);
   }
 }
 
 // A byte at 22Ch goes into the latch; one written while the latch is still
 // full replaces the byte there, which is lost, as on the card. A DSP in
 // reset takes nothing.
-void WriteCommandByte(uint8_t value) {
+void WriteCommandByte(DspRecord& dsp, uint8_t value) {
   if (dsp.state != DspState::Normal) return;
   dsp.latch = value;
-  if (!dsp.latch_full) dsp.latch_due_ns = CardNow() + ByteTakeNs;
+  if (!dsp.latch_full) dsp.latch_due_ns = CardNow(dsp) + ByteTakeNs;
   dsp.latch_full = true;
 }
 
 // What fell due by `now_ns`: the end of a reset, the byte in the latch,
 // F2h's interrupt. Each is marked done before it acts, so an interrupt
 // handler that reads the card meanwhile sees it done.
-void CatchUp(uint64_t now_ns) {
+void CatchUp(SoundBlasterState& card, uint64_t now_ns) {
+  DspRecord& dsp = card.dsp;
   if (dsp.state == DspState::ResetWait && now_ns >= dsp.reset_done_ns) {
     dsp.state = DspState::Normal;
-    Answer(ResetAnswer);
+    Answer(dsp, ResetAnswer);
   }
   if (dsp.latch_full && now_ns >= dsp.latch_due_ns) {
     dsp.latch_full = false;
-    TakeByte(dsp.latch);
+    TakeByte(dsp, dsp.latch);
   }
   if (dsp.f2_pending && now_ns >= dsp.f2_due_ns) {
     dsp.f2_pending = false;
-    RaiseDspIrq();
+    RaiseDspIrq(card);
   }
 }
 
-uint8_t MixerRead() {
-  switch (dsp.mixer_index) {
+uint8_t MixerRead(const SoundBlasterState& card) {
+  switch (card.mixer_index) {
     case 0x80:  // interrupt setup: bit 0 IRQ 2, 1 IRQ 5, 2 IRQ 7, 3 IRQ 10
-      switch (place.irq) {
+      switch (card.place.irq) {
         case 2: case 9: return 0x01;
         case 5: return 0x02;
         case 7: return 0x04;
@@ -301,80 +300,98 @@ uint8_t MixerRead() {
         default: return 0x00;
       }
     case 0x81: return 0x22;  // DMA setup: 8-bit channel 1, 16-bit channel 5
-    case 0x82: return dsp.irq_line ? 0x01 : 0x00;  // interrupt status
+    case 0x82: return card.dsp.irq_line ? 0x01 : 0x00;  // interrupt status
     default: return 0x00;
   }
 }
 
-class SoundBlaster : public PortDevice {
- public:
-  uint8_t In8(uint16_t port) override {
-    CatchUp(ReadCycle());
-    switch (static_cast<uint16_t>(port - place.base)) {
-      case MixerIndex:
-        return dsp.mixer_index;
-      case MixerData:
-        return MixerRead();
-      case ReadData:
-        if (dsp.answer_count > 0) {
-          dsp.last_answer = dsp.answer[dsp.answer_head];
-          dsp.answer_head = static_cast<uint8_t>((dsp.answer_head + 1) % sizeof dsp.answer);
-          --dsp.answer_count;
-        }
-        return dsp.last_answer;  // an empty queue repeats the last byte
-      case WriteData:  // bit 7 set: the latch is full, or the DSP is in reset
-        return dsp.latch_full || dsp.state != DspState::Normal ? 0xFF : 0x7F;
-      case ReadStatus:
-        dsp.irq_line = false;  // acknowledges the 8-bit interrupt
-        return static_cast<uint8_t>(0x7F | (dsp.answer_count > 0 ? DataAvailable : 0));
-      case Ack16Bit:
-        return 0xFF;
-      default:
-        return 0xFF;  // FM and CD ports: nothing here
+uint8_t SoundBlasterIn(SoundBlasterState& card, uint16_t offset) {
+  DspRecord& dsp = card.dsp;
+  switch (offset) {
+    case MixerIndex:
+      return card.mixer_index;
+    case MixerData:
+      return MixerRead(card);
+    case ReadData:
+      if (dsp.answer_count > 0) {
+        dsp.last_answer = dsp.answer[dsp.answer_head];
+        dsp.answer_head = static_cast<uint8_t>((dsp.answer_head + 1) % sizeof dsp.answer);
+        --dsp.answer_count;
+      }
+      // Quirk of the card, kept: an empty queue repeats the last byte.
+      return dsp.last_answer;
+    case WriteData: {  // busy: the latch is full, or the DSP is in reset
+      const bool busy = dsp.latch_full || dsp.state != DspState::Normal;
+      return static_cast<uint8_t>(0x7F | (busy ? Busy : 0));
     }
+    case ReadStatus:
+      dsp.irq_line = false;  // acknowledges the 8-bit interrupt
+      return static_cast<uint8_t>(0x7F | (dsp.answer_count > 0 ? DataAvailable : 0));
+    case Ack16Bit:
+      return 0xFF;
+    default:
+      return 0xFF;  // FM and CD ports: nothing here
+  }
+}
+
+void SoundBlasterOut(SoundBlasterState& card, uint16_t offset, uint8_t value) {
+  switch (offset) {
+    case MixerIndex:
+      card.mixer_index = value;
+      return;
+    case Reset:
+      if (value & 1) {
+        card.dsp = DspRecord{};  // the mixer keeps its index
+        card.dsp.state = DspState::ResetHeld;
+      } else if (card.dsp.state == DspState::ResetHeld) {
+        card.dsp.state = DspState::ResetWait;
+        card.dsp.reset_done_ns = CardNow(card.dsp) + ResetAnswerNs;
+      }
+      return;
+    case WriteData:
+      WriteCommandByte(card.dsp, value);
+      return;
+    default:
+      return;
+  }
+}
+
+class SoundBlasterPorts : public PortDevice {
+ public:
+  explicit SoundBlasterPorts(SoundBlasterState& state) : state_(state) {}
+  uint8_t In8(uint16_t port) override {
+    CatchUp(state_, ReadCycle(state_.dsp));  // a bus cycle: time passes
+    return SoundBlasterIn(state_, static_cast<uint16_t>(port - state_.place.base));
+  }
+  void Out8(uint16_t port, uint8_t value) override {
+    SoundBlasterOut(state_, static_cast<uint16_t>(port - state_.place.base), value);
   }
 
-  void Out8(uint16_t port, uint8_t value) override {
-    switch (static_cast<uint16_t>(port - place.base)) {
-      case MixerIndex:
-        dsp.mixer_index = value;
-        return;
-      case Reset:
-        if (value & 1) {
-          PowerOnDsp();
-          dsp.state = DspState::ResetHeld;
-        } else if (dsp.state == DspState::ResetHeld) {
-          dsp.state = DspState::ResetWait;
-          dsp.reset_done_ns = CardNow() + ResetAnswerNs;
-        }
-        return;
-      case WriteData:
-        WriteCommandByte(value);
-        return;
-      default:
-        return;
-    }
-  }
+ private:
+  SoundBlasterState& state_;
 };
 
-SoundBlaster card;
+SoundBlasterState card;
+SoundBlasterPorts card_ports{card};
 
 constexpr uint32_t BatchSamples = 512;
 
 }  // namespace
 
 void ResetSoundBlaster(bool present, uint16_t base, uint8_t irq) {
-  dsp = DspRecord{};
-  place = CardPlace{base, irq};
-  if (present) AttachPorts(base, 16, card);
+  card = SoundBlasterState{};
+  card.place = CardPlace{base, irq};
+  if (present) AttachPorts(base, 16, card_ports);
 }
 
 bool SoundBlasterPlaying() {
+  const DspRecord& dsp = card.dsp;
   return dsp.output != Output::Stopped && !dsp.paused && dsp.state == DspState::Normal;
 }
 
 void SoundBlasterAdvance(uint64_t now_ns) {
-  CatchUp(now_ns > dsp.card_ns ? now_ns : dsp.card_ns);
+  DspRecord& dsp = card.dsp;
+  CatchUp(card, now_ns > dsp.card_ns ? now_ns : dsp.card_ns);
   // The front end and an interrupt handler run inside; a wait in a handler
   // must not start a second advance.
   if (dsp.advancing) return;
@@ -382,7 +399,7 @@ void SoundBlasterAdvance(uint64_t now_ns) {
   uint8_t batch[BatchSamples];
   while (SoundBlasterPlaying()) {
     if (now_ns < dsp.run_start_ns) break;
-    if (CurrentClock() == ClockKind::Real && RunTimeNs(dsp.run_samples) + MaxCatchUpNs < now_ns) {
+    if (CurrentClock() == ClockKind::Real && RunTimeNs(dsp, dsp.run_samples) + MaxCatchUpNs < now_ns) {
       // The machine was not served for a while: play only the last part.
       dsp.run_start_ns = now_ns - MaxCatchUpNs;
       dsp.run_samples = 0;
@@ -396,7 +413,7 @@ void SoundBlasterAdvance(uint64_t now_ns) {
     if (got == 0) {
       // DMA stopped giving bytes: the DSP waits, and plays on from the
       // time the channel serves it again.
-      RestartRun();
+      RestartRun(dsp);
       break;
     }
     if (!dsp.speaker) {
@@ -415,9 +432,9 @@ void SoundBlasterAdvance(uint64_t now_ns) {
     }
     CurrentFrontEnd().Sound(batch, got, rate_hz);
     // Last: the handler may program the next block.
-    if (block_end) RaiseDspIrq();
+    if (block_end) RaiseDspIrq(card);
     if (got < wanted) {
-      RestartRun();
+      RestartRun(dsp);
       break;
     }
   }

@@ -1,6 +1,7 @@
 // System control port B (61h): bit 0 gates timer channel 2, bit 1 drives
-// the speaker; both set is the speaker sounding. Bit 4 toggles on every
-// read, as the memory refresh does, for the loops that wait on it.
+// the speaker; both set is the speaker sounding. Quirk of the model,
+// intended: bit 4 toggles on every read (the memory refresh toggles it
+// every 15 us), so a loop that waits on it always moves on.
 #include "platform/host/internal.h"
 
 namespace host {
