@@ -113,25 +113,17 @@ void DmaOut(DmaState& d, uint16_t port, uint8_t value) {
   }
 }
 
-// Controller and page registers, one device on two port ranges.
-class DmaPorts : public PortDevice {
- public:
-  explicit DmaPorts(DmaState& state) : state_(state) {}
-  uint8_t In8(uint16_t port) override {
-    // Reading the count is how a program follows a transfer: a wait.
-    // Quirk of the model, intended: only the low byte waits, so the pair
-    // read after a flip-flop clear is one consistent value.
-    if (port < StatusCommand && !state_.high_byte) Wait(StatusReadCostUs);
-    return DmaIn(state_, port);
-  }
-  void Out8(uint16_t port, uint8_t value) override { DmaOut(state_, port, value); }
-
- private:
-  DmaState& state_;
-};
+// Reading the count is how a program follows a transfer: a wait. Quirk of
+// the model, intended: only the low byte waits, so the pair read after a
+// flip-flop clear is one consistent value.
+uint8_t DmaBusIn(DmaState& d, uint16_t port) {
+  if (port < StatusCommand && !d.high_byte) Wait(StatusReadCostUs);
+  return DmaIn(d, port);
+}
 
 DmaState dma;
-DmaPorts dma_ports{dma};
+// Controller and page registers: one device on two port ranges.
+DevicePorts<DmaState, DmaBusIn, DmaOut> dma_ports{dma};
 
 }  // namespace
 

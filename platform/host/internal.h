@@ -4,7 +4,8 @@
 // DacState, ...) that holds all the device knows; transitions that take
 // that record (XIn, XOut and the device's own steps); an adapter that puts
 // the record on the bus and adds what the machine does around a transition
-// (the wait a read is, interrupts delivered, a beep); and ResetX below,
+// (the wait a read is, interrupts delivered, a beep: DevicePorts with the
+// device's bus functions); and ResetX below,
 // which gives the record its power-on value and attaches the ports.
 // ResetMachine calls them in one order.
 #pragma once
@@ -32,6 +33,20 @@ void ResetKeyboard();
 void InstallBiosTimer();
 void ResetVideoBios(Adapter adapter);
 void ResetProgramImage();
+
+// The adapter every device uses: its record on the bus, a read of one of its
+// ports to `Read`, a write to `Write` (each the transition plus the
+// machine's part).
+template <typename State, uint8_t (*Read)(State&, uint16_t), void (*Write)(State&, uint16_t, uint8_t)>
+class DevicePorts final : public PortDevice {
+ public:
+  explicit DevicePorts(State& state) : state_(state) {}
+  uint8_t In8(uint16_t port) override { return Read(state_, port); }
+  void Out8(uint16_t port, uint8_t value) override { Write(state_, port, value); }
+
+ private:
+  State& state_;
+};
 
 // ---------------------------------------------------------------- Clock
 ClockKind CurrentClock();

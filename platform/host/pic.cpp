@@ -101,21 +101,14 @@ void PicOut(PicState& p, uint16_t port, uint8_t value) {
   }
 }
 
-class PicPorts : public PortDevice {
- public:
-  explicit PicPorts(PicState& state) : state_(state) {}
-  uint8_t In8(uint16_t port) override { return PicIn(state_, port); }
-  void Out8(uint16_t port, uint8_t value) override {
-    PicOut(state_, port, value);
-    DeliverInterrupts();  // an EOI or an unmask may let a request through
-  }
-
- private:
-  PicState& state_;
-};
+// A write may end an interrupt or unmask a line: requests are looked at again.
+void PicBusOut(PicState& p, uint16_t port, uint8_t value) {
+  PicOut(p, port, value);
+  DeliverInterrupts();
+}
 
 PicState pic;
-PicPorts pic_ports{pic};
+DevicePorts<PicState, PicIn, PicBusOut> pic_ports{pic};
 
 // As the BIOS leaves them: vectors 08h and 70h; timer, keyboard, cascade
 // and floppy enabled.

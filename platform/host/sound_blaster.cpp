@@ -356,23 +356,17 @@ void SoundBlasterOut(SoundBlasterState& card, uint16_t offset, uint8_t value) {
   }
 }
 
-class SoundBlasterPorts : public PortDevice {
- public:
-  explicit SoundBlasterPorts(SoundBlasterState& state) : state_(state) {}
-  uint8_t In8(uint16_t port) override {
-    CatchUp(state_, ReadCycle(state_.dsp));  // a bus cycle: time passes
-    return SoundBlasterIn(state_, static_cast<uint16_t>(port - state_.place.base));
-  }
-  void Out8(uint16_t port, uint8_t value) override {
-    SoundBlasterOut(state_, static_cast<uint16_t>(port - state_.place.base), value);
-  }
+uint8_t SoundBlasterBusIn(SoundBlasterState& card, uint16_t port) {
+  CatchUp(card, ReadCycle(card.dsp));  // a bus cycle: time passes
+  return SoundBlasterIn(card, static_cast<uint16_t>(port - card.place.base));
+}
 
- private:
-  SoundBlasterState& state_;
-};
+void SoundBlasterBusOut(SoundBlasterState& card, uint16_t port, uint8_t value) {
+  SoundBlasterOut(card, static_cast<uint16_t>(port - card.place.base), value);
+}
 
 SoundBlasterState card;
-SoundBlasterPorts card_ports{card};
+DevicePorts<SoundBlasterState, SoundBlasterBusIn, SoundBlasterBusOut> card_ports{card};
 
 constexpr uint32_t BatchSamples = 512;
 

@@ -15,7 +15,7 @@ struct SpeakerState {
   bool refresh = false;
 };
 
-uint8_t SpeakerIn(SpeakerState& sp) {
+uint8_t SpeakerIn(SpeakerState& sp, uint16_t) {
   sp.refresh = !sp.refresh;
   return static_cast<uint8_t>((sp.value & 0x0F) | (sp.refresh ? 0x10 : 0));
 }
@@ -27,20 +27,12 @@ bool SpeakerOut(SpeakerState& sp, uint8_t next) {
   return !was_on && (sp.value & SpeakerOn) == SpeakerOn;
 }
 
-class SpeakerPorts : public PortDevice {
- public:
-  explicit SpeakerPorts(SpeakerState& state) : state_(state) {}
-  uint8_t In8(uint16_t) override { return SpeakerIn(state_); }
-  void Out8(uint16_t, uint8_t value) override {
-    if (SpeakerOut(state_, value)) CurrentFrontEnd().Beep();
-  }
-
- private:
-  SpeakerState& state_;
-};
+void SpeakerBusOut(SpeakerState& sp, uint16_t, uint8_t value) {
+  if (SpeakerOut(sp, value)) CurrentFrontEnd().Beep();
+}
 
 SpeakerState speaker;
-SpeakerPorts speaker_ports{speaker};
+DevicePorts<SpeakerState, SpeakerIn, SpeakerBusOut> speaker_ports{speaker};
 
 }  // namespace
 

@@ -88,21 +88,15 @@ void TimerOut(TimerState& t, uint16_t port, uint8_t value, uint64_t now_ns) {
   if (done && channel == 0) Restart(t, now_ns);
 }
 
-class TimerPorts : public PortDevice {
- public:
-  explicit TimerPorts(TimerState& state) : state_(state) {}
-  uint8_t In8(uint16_t port) override {
-    if (port != Control) Wait(StatusReadCostUs);  // reading the count is how programs time things
-    return TimerIn(state_, port, NowNs());
-  }
-  void Out8(uint16_t port, uint8_t value) override { TimerOut(state_, port, value, NowNs()); }
+uint8_t TimerBusIn(TimerState& t, uint16_t port) {
+  if (port != Control) Wait(StatusReadCostUs);  // reading the count is how programs time things
+  return TimerIn(t, port, NowNs());
+}
 
- private:
-  TimerState& state_;
-};
+void TimerBusOut(TimerState& t, uint16_t port, uint8_t value) { TimerOut(t, port, value, NowNs()); }
 
 TimerState timer;
-TimerPorts timer_ports{timer};
+DevicePorts<TimerState, TimerBusIn, TimerBusOut> timer_ports{timer};
 
 }  // namespace
 

@@ -84,18 +84,9 @@ void DacOut(DacState& d, uint16_t port, uint8_t value) {
   }
 }
 
-class DacPorts : public PortDevice {
- public:
-  explicit DacPorts(DacState& state) : state_(state) {}
-  uint8_t In8(uint16_t port) override { return DacIn(state_, port); }
-  void Out8(uint16_t port, uint8_t value) override { DacOut(state_, port, value); }
-
- private:
-  DacState& state_;
-};
 
 DacState dac;
-DacPorts dac_ports{dac};
+DevicePorts<DacState, DacIn, DacOut> dac_ports{dac};
 
 // The 64 colours of the EGA palette: index bits 5-0 are r g b R G B, the
 // capitals worth 2Ah and the small ones 15h.

@@ -76,21 +76,15 @@ uint8_t VgaStatusIn(VgaStatusState& v, uint64_t now, bool wall_clock) {
   return Status(v, now);
 }
 
-class VgaStatusPorts : public PortDevice {
- public:
-  explicit VgaStatusPorts(VgaStatusState& state) : state_(state) {}
-  uint8_t In8(uint16_t) override {
-    Wait(StatusReadCostUs);
-    return VgaStatusIn(state_, NowNs(), CurrentClock() == ClockKind::Real);
-  }
-  void Out8(uint16_t, uint8_t) override {}  // feature control: nothing here
+uint8_t VgaStatusBusIn(VgaStatusState& v, uint16_t) {
+  Wait(StatusReadCostUs);
+  return VgaStatusIn(v, NowNs(), CurrentClock() == ClockKind::Real);
+}
 
- private:
-  VgaStatusState& state_;
-};
+void FeatureControlOut(VgaStatusState&, uint16_t, uint8_t) {}  // nothing here
 
 VgaStatusState status;
-VgaStatusPorts status_ports{status};
+DevicePorts<VgaStatusState, VgaStatusBusIn, FeatureControlOut> status_ports{status};
 
 }  // namespace
 
