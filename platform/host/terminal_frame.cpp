@@ -478,12 +478,16 @@ void FrameRenderer::PaintByColour(int columns, int rows, Plan plan, std::string&
     if (pass.background == cell.background && BlankForm(cell)) return true;
     return cell.block && pass.foreground == cell.background;
   };
+  int found = -1;  // neighbouring cells are mostly of one pass: tried first
   auto find = [&](uint32_t foreground, uint32_t background) {
+    if (found >= 0 && passes[found].foreground == foreground && passes[found].background == background) {
+      return found;
+    }
     for (int p = 0; p < count; ++p) {
-      if (passes[p].foreground == foreground && passes[p].background == background) return p;
+      if (passes[p].foreground == foreground && passes[p].background == background) return found = p;
     }
     passes[count] = Pass{foreground, background, 0, None, None};
-    return count++;
+    return found = count++;
   };
 
   // Glyph cells first, the commonest pair painted first; then each blank

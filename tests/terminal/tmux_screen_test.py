@@ -10,6 +10,11 @@ The files of DIR are copied into a new folder /tmp/XXXXXXXX, whose path is
 valid 8.3 all the way, so the path the menu shows is the same in both runs.
 Run in 24-bit colour and in 16 colours; the screens compared are the menu
 after the fade-in and after two Down keys.
+
+  --painter FRAME_PAINT --snapshots SNAPSHOT...
+
+also paints each snapshot straight into a tmux pane (FRAME_PAINT SNAPSHOT
+[16], a frame over a faded one), and compares the pane with the snapshot.
 """
 
 import argparse
@@ -32,6 +37,9 @@ PC_TO_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
 IBM = " \u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a\u266b" \
       "\u263c\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190" \
       "\u221f\u2194\u25b2\u25bc"
+
+
+CLEARED = ("cleared",)
 
 
 def palette_rgb(n):
@@ -82,8 +90,11 @@ def expected_screen(snapshot, ansi):
     return columns, rows, looks
 
 
-def captured_screen(capture, columns, rows):
-    """Each cell's look from tmux's capture-pane -p -e -N."""
+def captured_screen(capture, columns, rows, cleared=None):
+    """Each cell's look from tmux's capture-pane -p -e -N. A line ends at its
+    last written cell: the cells after it, erased, are shown in the colours
+    in force at that point, or as `cleared` where given (the capture does
+    not hold the colour they were erased in)."""
     looks = []
     fg = bg = None
     for line in (capture.split("\n") + [""] * rows)[:rows]:
@@ -121,14 +132,17 @@ def captured_screen(capture, columns, rows):
                 row.append(("solid", fg))
             else:
                 row.append((ch, fg, bg))
-        row = (row + [("solid", bg)] * columns)[:columns]
+        row = (row + [cleared or ("solid", bg)] * columns)[:columns]
         looks.extend(row)
     return looks
 
 
 def differences(want, got, columns):
+    """Cells that do not look as wanted; an erased cell of unknown colour
+    must be wanted as a blank."""
     return [(i % columns + 1, i // columns + 1, w, g)
-            for i, (w, g) in enumerate(zip(want, got)) if w is not None and w != g]
+            for i, (w, g) in enumerate(zip(want, got))
+            if w is not None and w != g and not (g == CLEARED and w[0] == "solid")]
 
 
 class Tmux:
@@ -196,12 +210,44 @@ def check_depth(o, name, environment, arguments, ansi):
     return failures
 
 
+def check_painter(o, snapshot, ansi):
+    name = "%s %s" % (os.path.basename(snapshot), "16" if ansi else "24bit")
+    with open(snapshot, "rb") as f:
+        columns, rows, want = expected_screen(f.read(), ansi)
+    # The pane stays alive after the painter: a dead pane gets a line of
+    # its own at the bottom, which scrolls the screen.
+    done = os.path.join(o.work, "painted")
+    if os.path.exists(done):
+        os.remove(done)
+    tmux = Tmux(o.work, "paint")
+    try:
+        tmux("new-session", "-d", "-s", "p", "-x", str(columns), "-y", str(rows),
+             "'%s' '%s'%s && : > '%s'; exec sleep 60"
+             % (o.painter, snapshot, " 16" if ansi else "", done))
+        deadline = time.monotonic() + 10
+        while not os.path.exists(done):
+            if time.monotonic() > deadline:
+                return ["painter %s: did not end" % name]
+            time.sleep(0.02)
+        got = captured_screen(tmux("capture-pane", "-p", "-e", "-N", "-t", "p"), columns, rows,
+                              CLEARED)
+    finally:
+        tmux.close()
+    diff = differences(want, got, columns)
+    if diff:
+        return ["painter %s: %d cells differ, first %s" % (name, len(diff), diff[:3])]
+    print("ok   painter %s: all %d cells as on the PC" % (name, columns * rows))
+    return []
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--viewer", required=True)
     parser.add_argument("--headless", required=True)
     parser.add_argument("--files", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--painter")
+    parser.add_argument("--snapshots", nargs="*", default=[])
     o = parser.parse_args()
     os.makedirs(o.work, exist_ok=True)
     o.cwd = tempfile.mkdtemp(prefix="", dir="/tmp")
@@ -210,6 +256,9 @@ def main():
             shutil.copy(os.path.join(o.files, name), o.cwd)
         failures = check_depth(o, "24bit", "COLORTERM=truecolor", "", False)
         failures += check_depth(o, "16", "COLORTERM=truecolor", "--colours 16", True)
+        for snapshot in o.snapshots if o.painter else []:
+            failures += check_painter(o, snapshot, False)
+            failures += check_painter(o, snapshot, True)
     finally:
         shutil.rmtree(o.cwd, ignore_errors=True)
     for failure in failures:
