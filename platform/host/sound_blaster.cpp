@@ -195,7 +195,7 @@ void Execute(DspRecord& dsp) {
       SetTimeConstant(dsp, a[0]);
       return;
     case 0x41:  // SB16 output rate, high byte first
-    case 0x42:
+    case 0x42:  // quirk, kept: the input rate sets the one rate too, as on an SB16
       SetRate(dsp, uint32_t{a[0]} << 8 | a[1]);
       return;
     case 0x48:  // block length - 1 for auto-initialise
@@ -260,8 +260,10 @@ void TakeByte(DspRecord& dsp, uint8_t value) {
   }
 }
 
-// A byte at 22Ch goes into the latch; one written while the latch is still
-// full replaces the byte there, which is lost, as on the card. A DSP in
+// A byte at 22Ch goes into the latch. Quirk of the model, intended: one
+// written while the latch is still full replaces the byte there, which is
+// lost (what a card then does is not published; a lost byte makes a
+// writer that does not wait for 22Ch fail where a test sees it). A DSP in
 // reset takes nothing.
 void WriteCommandByte(DspRecord& dsp, uint8_t value) {
   if (dsp.state != DspState::Normal) return;

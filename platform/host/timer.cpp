@@ -108,8 +108,9 @@ void ResetTimer() {
 
 void TimerAdvance(uint64_t now_ns) {
   if (now_ns < timer.next_end_ns) return;
-  // A stalled wall clock (a debugger, a suspended terminal) must not bring
-  // a flood of ticks: the 8259 would merge them anyway.
+  // Quirk of the model, intended: a stalled wall clock (a debugger, a
+  // suspended terminal) brings one tick, not a flood: the 8259 would merge
+  // them anyway.
   if (now_ns > PeriodEndNs(timer, timer.periods + 64)) {
     Restart(timer, now_ns);
     RaiseIrq(0);
