@@ -2,7 +2,8 @@
 //
 // Every device model has one shape: a state record (PicState, DmaState,
 // DacState, ...) that holds all the device knows; transitions that take
-// that record (XIn, XOut and the device's own steps); an adapter that puts
+// that record, and the machine time where the device keeps time, and touch
+// nothing else (XIn, XOut and the device's own steps); an adapter that puts
 // the record on the bus and adds what the machine does around a transition
 // (the wait a read is, interrupts delivered, a beep: DevicePorts with the
 // device's bus functions); and ResetX below,

@@ -120,18 +120,9 @@ struct SoundBlasterState {
   DspRecord dsp;
 };
 
-uint64_t CardNow(DspRecord& dsp) {
-  const uint64_t now = NowNs();
-  if (now > dsp.card_ns) dsp.card_ns = now;
-  return dsp.card_ns;
-}
-
-// One bus cycle of a read: the wait it is, and the card's time moved on.
-uint64_t ReadCycle(DspRecord& dsp) {
-  const uint64_t before = dsp.card_ns;
-  Wait(CardReadCostUs);
-  const uint64_t now = CardNow(dsp);
-  if (now < before + CardReadCostUs * 1000ull) dsp.card_ns = before + CardReadCostUs * 1000ull;
+// The card's time at machine time `now_ns`.
+uint64_t CardTime(DspRecord& dsp, uint64_t now_ns) {
+  if (now_ns > dsp.card_ns) dsp.card_ns = now_ns;
   return dsp.card_ns;
 }
 
@@ -139,14 +130,6 @@ void Answer(DspRecord& dsp, uint8_t value) {
   if (dsp.answer_count == sizeof dsp.answer) return;
   dsp.answer[(dsp.answer_head + dsp.answer_count) % sizeof dsp.answer] = value;
   ++dsp.answer_count;
-}
-
-// The line stays up until the program reads 22Eh: a request that is not
-// acknowledged gives no second edge.
-void RaiseDspIrq(SoundBlasterState& card) {
-  if (card.dsp.irq_line) return;
-  card.dsp.irq_line = true;
-  RaiseIrq(card.place.irq);
 }
 
 void SetTimeConstant(DspRecord& dsp, uint8_t value) {
@@ -169,27 +152,27 @@ uint64_t RunTimeNs(DspRecord& dsp, uint64_t k) {
 }
 
 // A new run of samples starts now: after a start, a continue, or a stall.
-void RestartRun(DspRecord& dsp) {
-  dsp.run_start_ns = NowNs();
+void RestartRun(DspRecord& dsp, uint64_t now_ns) {
+  dsp.run_start_ns = now_ns;
   dsp.run_samples = 0;
 }
 
-void StartOutput(DspRecord& dsp, Output kind, uint16_t length_minus_1) {
+void StartOutput(DspRecord& dsp, Output kind, uint16_t length_minus_1, uint64_t now_ns) {
   dsp.output = kind;
   dsp.paused = false;
   dsp.exit_auto_init = false;
   dsp.block_left = uint32_t{length_minus_1} + 1;
-  RestartRun(dsp);
+  RestartRun(dsp, now_ns);
 }
 
-void Execute(DspRecord& dsp) {
+void Execute(DspRecord& dsp, uint64_t now_ns) {
   const uint8_t* a = dsp.arguments;
   switch (dsp.command) {
     case 0x14:  // 8-bit single-cycle DMA output, length - 1
-      StartOutput(dsp, Output::SingleCycle, static_cast<uint16_t>(a[0] | a[1] << 8));
+      StartOutput(dsp, Output::SingleCycle, static_cast<uint16_t>(a[0] | a[1] << 8), now_ns);
       return;
     case 0x1C:  // 8-bit auto-initialise DMA output, length from 48h
-      StartOutput(dsp, Output::AutoInit, dsp.block_length);
+      StartOutput(dsp, Output::AutoInit, dsp.block_length, now_ns);
       return;
     case 0x40:
       SetTimeConstant(dsp, a[0]);
@@ -207,7 +190,7 @@ void Execute(DspRecord& dsp) {
     case 0xD4:  // continue DMA
       if (dsp.paused) {
         dsp.paused = false;
-        RestartRun(dsp);
+        RestartRun(dsp, now_ns);
       }
       return;
     case 0xD1:
@@ -237,26 +220,26 @@ void Execute(DspRecord& dsp) {
       return;
     case 0xF2:  // raise the 8-bit interrupt once, a little later
       dsp.f2_pending = true;
-      dsp.f2_due_ns = CardNow(dsp) + F2IrqNs;
+      dsp.f2_due_ns = CardTime(dsp, now_ns) + F2IrqNs;
       return;
     default:  // direct output, ADPCM, 16-bit and other commands: no effect
       return;
   }
 }
 
-void TakeByte(DspRecord& dsp, uint8_t value) {
+void TakeByte(DspRecord& dsp, uint8_t value, uint64_t now_ns) {
   if (!dsp.collecting) {
     dsp.command = value;
     dsp.arguments_needed = ArgumentCount(value);
     dsp.arguments_have = 0;
     dsp.collecting = dsp.arguments_needed > 0;
-    if (!dsp.collecting) Execute(dsp);
+    if (!dsp.collecting) Execute(dsp, now_ns);
     return;
   }
   dsp.arguments[dsp.arguments_have++] = value;
   if (dsp.arguments_have == dsp.arguments_needed) {
     dsp.collecting = false;
-    Execute(dsp);
+    Execute(dsp, now_ns);
   }
 }
 
@@ -265,30 +248,32 @@ void TakeByte(DspRecord& dsp, uint8_t value) {
 // lost (what a card then does is not published; a lost byte makes a
 // writer that does not wait for 22Ch fail where a test sees it). A DSP in
 // reset takes nothing.
-void WriteCommandByte(DspRecord& dsp, uint8_t value) {
+void WriteCommandByte(DspRecord& dsp, uint8_t value, uint64_t now_ns) {
   if (dsp.state != DspState::Normal) return;
   dsp.latch = value;
-  if (!dsp.latch_full) dsp.latch_due_ns = CardNow(dsp) + ByteTakeNs;
+  if (!dsp.latch_full) dsp.latch_due_ns = CardTime(dsp, now_ns) + ByteTakeNs;
   dsp.latch_full = true;
 }
 
-// What fell due by `now_ns`: the end of a reset, the byte in the latch,
-// F2h's interrupt. Each is marked done before it acts, so an interrupt
-// handler that reads the card meanwhile sees it done.
-void CatchUp(SoundBlasterState& card, uint64_t now_ns) {
-  DspRecord& dsp = card.dsp;
-  if (dsp.state == DspState::ResetWait && now_ns >= dsp.reset_done_ns) {
+// What fell due by machine time `now_ns` (in the card's time): the end of
+// a reset, the byte in the latch, F2h's interrupt, which the caller raises
+// when this returns true. Each is marked done before anything acts on it,
+// so an interrupt handler that reads the card meanwhile sees it done.
+bool CatchUp(DspRecord& dsp, uint64_t now_ns) {
+  const uint64_t card_ns = CardTime(dsp, now_ns);
+  if (dsp.state == DspState::ResetWait && card_ns >= dsp.reset_done_ns) {
     dsp.state = DspState::Normal;
     Answer(dsp, ResetAnswer);
   }
-  if (dsp.latch_full && now_ns >= dsp.latch_due_ns) {
+  if (dsp.latch_full && card_ns >= dsp.latch_due_ns) {
     dsp.latch_full = false;
-    TakeByte(dsp, dsp.latch);
+    TakeByte(dsp, dsp.latch, now_ns);
   }
-  if (dsp.f2_pending && now_ns >= dsp.f2_due_ns) {
+  if (dsp.f2_pending && card_ns >= dsp.f2_due_ns) {
     dsp.f2_pending = false;
-    RaiseDspIrq(card);
+    return true;
   }
+  return false;
 }
 
 uint8_t MixerRead(const SoundBlasterState& card) {
@@ -336,7 +321,7 @@ uint8_t SoundBlasterIn(SoundBlasterState& card, uint16_t offset) {
   }
 }
 
-void SoundBlasterOut(SoundBlasterState& card, uint16_t offset, uint8_t value) {
+void SoundBlasterOut(SoundBlasterState& card, uint16_t offset, uint8_t value, uint64_t now_ns) {
   switch (offset) {
     case MixerIndex:
       card.mixer_index = value;
@@ -347,24 +332,41 @@ void SoundBlasterOut(SoundBlasterState& card, uint16_t offset, uint8_t value) {
         card.dsp.state = DspState::ResetHeld;
       } else if (card.dsp.state == DspState::ResetHeld) {
         card.dsp.state = DspState::ResetWait;
-        card.dsp.reset_done_ns = CardNow(card.dsp) + ResetAnswerNs;
+        card.dsp.reset_done_ns = CardTime(card.dsp, now_ns) + ResetAnswerNs;
       }
       return;
     case WriteData:
-      WriteCommandByte(card.dsp, value);
+      WriteCommandByte(card.dsp, value, now_ns);
       return;
     default:
       return;
   }
 }
 
+// The line stays up until the program reads 22Eh: a request that is not
+// acknowledged gives no second edge.
+void RaiseDspIrq(SoundBlasterState& card) {
+  if (card.dsp.irq_line) return;
+  card.dsp.irq_line = true;
+  RaiseIrq(card.place.irq);
+}
+
+void CatchUpAndRaise(SoundBlasterState& card, uint64_t now_ns) {
+  if (CatchUp(card.dsp, now_ns)) RaiseDspIrq(card);
+}
+
+// A read is a bus cycle: time passes, and the card's time moves on by at
+// least the cycle.
 uint8_t SoundBlasterBusIn(SoundBlasterState& card, uint16_t port) {
-  CatchUp(card, ReadCycle(card.dsp));  // a bus cycle: time passes
+  const uint64_t floor_ns = card.dsp.card_ns + CardReadCostUs * 1000ull;
+  Wait(CardReadCostUs);
+  if (CardTime(card.dsp, NowNs()) < floor_ns) card.dsp.card_ns = floor_ns;
+  CatchUpAndRaise(card, NowNs());
   return SoundBlasterIn(card, static_cast<uint16_t>(port - card.place.base));
 }
 
 void SoundBlasterBusOut(SoundBlasterState& card, uint16_t port, uint8_t value) {
-  SoundBlasterOut(card, static_cast<uint16_t>(port - card.place.base), value);
+  SoundBlasterOut(card, static_cast<uint16_t>(port - card.place.base), value, NowNs());
 }
 
 SoundBlasterState card;
@@ -387,7 +389,7 @@ bool SoundBlasterPlaying() {
 
 void SoundBlasterAdvance(uint64_t now_ns) {
   DspRecord& dsp = card.dsp;
-  CatchUp(card, now_ns > dsp.card_ns ? now_ns : dsp.card_ns);
+  CatchUpAndRaise(card, now_ns);
   // The front end and an interrupt handler run inside; a wait in a handler
   // must not start a second advance.
   if (dsp.advancing) return;
@@ -409,7 +411,7 @@ void SoundBlasterAdvance(uint64_t now_ns) {
     if (got == 0) {
       // DMA stopped giving bytes: the DSP waits, and plays on from the
       // time the channel serves it again.
-      RestartRun(dsp);
+      RestartRun(dsp, NowNs());
       break;
     }
     if (!dsp.speaker) {
@@ -430,7 +432,7 @@ void SoundBlasterAdvance(uint64_t now_ns) {
     // Last: the handler may program the next block.
     if (block_end) RaiseDspIrq(card);
     if (got < wanted) {
-      RestartRun(dsp);
+      RestartRun(dsp, NowNs());
       break;
     }
   }
