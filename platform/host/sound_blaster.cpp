@@ -38,7 +38,8 @@ constexpr uint8_t Busy = 0x80;           // 22Ch bit 7: the input latch is full
 constexpr uint64_t ResetAnswerNs = 100'000;
 // How long the DSP's firmware takes to pick a byte off its latch is not
 // published; SB16s read busy for about 8 of 16 back-to-back reads of 22Ch
-// on a 486 (about 8 us of ISA cycles), which this follows.
+// on a 486 (DOSBox-X's notes on the DSP's busy cycle), about 8 us of ISA
+// cycles, which this follows.
 constexpr uint64_t ByteTakeNs = 8'000;
 // The DSP raises F2h's interrupt a little after taking the command; DOSBox
 // waits 10 us, "to emulate the slowness of the DSP" that programs rely on.
