@@ -91,6 +91,7 @@ function compareFolders(host, browser, label) {
 // Every request the page makes is kept: it may only read its own folder.
 async function openPage(browser, url) {
   const page = await browser.newPage();
+  page.setDefaultTimeout(120000);
   page.requests = [];
   page.on('request', function (request) { page.requests.push(request.method() + ' ' + request.url()); });
   page.on('pageerror', function (error) { console.error('page error: ' + error.message); });
@@ -100,9 +101,10 @@ async function openPage(browser, url) {
   return page;
 }
 
-// Waits until the page's text screen satisfies `test` (given the cells).
-async function waitForScreen(page, test, what, timeoutMs) {
-  const end = Date.now() + (timeoutMs || 15000);
+// Waits until the page's text screen satisfies `test` (given the cells), at
+// most a minute: a loaded machine may be slow, and an early end costs nothing.
+async function waitForScreen(page, test, what) {
+  const end = Date.now() + 60000;
   let screen = null;
   while (Date.now() < end) {
     screen = await page.evaluate(function () { return window.release.screen(); });
@@ -228,7 +230,7 @@ async function person(page) {
   // The canvas against the menu's expected pixels, taken once the fade-in is over.
   const expected = expectedPixels(snap('MENU'), readFont());
   let mismatch = null;
-  for (let attempt = 0; attempt < 50; ++attempt) {
+  for (const end = Date.now() + 60000; Date.now() < end;) {
     const shot = await page.evaluate(function () {
       const canvas = document.getElementById('screen');
       const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -282,7 +284,7 @@ async function person(page) {
     for (const chunk of window.release.recording) for (const v of chunk) if (v !== 128) ++loud;
     return canvas.width === 320 && canvas.height === 200 && window.release.audioState() === 'running' &&
            loud > 5000 ? loud : false;
-  }, { timeout: 15000, polling: 100 });
+  }, { timeout: 60000, polling: 100 });
   assert.ok(await heard.jsonValue() > 5000);
   await page.keyboard.press('Escape');
   await waitForScreen(page, function (s) { return sameCells(s, endScreen); }, 'the intro\'s end screen');

@@ -8,9 +8,24 @@ set -u
 zelpix=$1 release=$2
 fail() { echo "FAIL: $*"; exit 1; }
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-out=$(cd / && timeout -s TERM 2 "$zelpix" "$release" 2>&1)
+# Played from the folder: once the music reaches the sound device (SDL's
+# disk driver writes it to a file), the program is stopped.
+work=$(mktemp -d "${TMPDIR:-/tmp}/window-folder.XXXXXX")
+trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+(cd / && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio" exec "$zelpix" "$release" > "$work/out" 2>&1) &
+pid=$!
+end=$(($(date +%s) + 60))
+until [ -n "$(LC_ALL=C tr -d '\200' < "$work/audio" 2>/dev/null | head -c 1)" ]; do
+  kill -0 $pid 2>/dev/null || break
+  [ "$(date +%s)" -gt "$end" ] && break
+  sleep 0.05
+done
+kill $pid 2>/dev/null
+wait $pid
+out=$(cat "$work/out")
 echo "$out" | grep -q "Sound Blaster found at Address 220h, IRQ 7." || fail "no card message: $out"
 echo "$out" | grep -q "corrupted" && fail "ZELPIX.EXE not found in the folder: $out"
+[ -n "$(LC_ALL=C tr -d '\200' < "$work/audio" | head -c 1)" ] || fail "no music played: $out"
 out=$(cd / && "$zelpix" 2>&1)
 status=$?
 [ $status = 2 ] || fail "no ZELPIX.EXE in the working folder: exit status $status"

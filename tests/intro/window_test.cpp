@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/machine.h"
@@ -57,13 +58,25 @@ std::vector<uint8_t> MusicHeard(size_t count) {
   return heard;
 }
 
-// Once the music has played a while, the person closes the window.
+// The bytes of a sound file that are not silence (128).
+size_t SoundHeard(const std::string& path) {
+  const std::vector<uint8_t> samples = ReadFile(path);
+  return static_cast<size_t>(std::count_if(samples.begin(), samples.end(), [](uint8_t b) { return b != 128; }));
+}
+
+// Once the audio device has written `enough` bytes of music to its file,
+// the person closes the window (at the latest after a minute, however slow
+// the machine).
 class ClosedWindow : public host::SdlFrontEnd {
  public:
+  ClosedWindow(std::string audio_file, size_t enough) : audio_file_(std::move(audio_file)), enough_(enough) {}
+
   void KeyboardPolledEmpty() override {
     const auto now = std::chrono::steady_clock::now();
-    if (polls_++ == 0) first_poll_ = now;
-    if (closed_ || now - first_poll_ < std::chrono::milliseconds(800)) return;
+    if (polls_++ == 0) first_poll_ = last_look_ = now;
+    if (closed_ || now - last_look_ < std::chrono::milliseconds(20)) return;
+    last_look_ = now;
+    if (SoundHeard(audio_file_) < enough_ && now - first_poll_ < std::chrono::seconds(60)) return;
     closed_ = true;
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -71,9 +84,12 @@ class ClosedWindow : public host::SdlFrontEnd {
   }
 
  private:
+  std::string audio_file_;
+  size_t enough_;
   long polls_ = 0;
   bool closed_ = false;
   std::chrono::steady_clock::time_point first_poll_;
+  std::chrono::steady_clock::time_point last_look_;
 };
 
 std::string WithoutEscapes(const std::string& text) {
@@ -109,7 +125,8 @@ TEST(IntroWindow, PlaysUntilTheWindowClosesThenLeavesTheEndScreen) {
   ::setenv("SDL_DISKAUDIOFILE", audio_file.c_str(), 1);
   ::unsetenv("SDL_DISKAUDIODELAY");  // paced as a card plays
 
-  ClosedWindow window;
+  constexpr size_t MusicCompared = 4096;
+  ClosedWindow window(audio_file, MusicCompared);
   if (!window.Open("intro test")) GTEST_SKIP() << "SDL cannot start here: " << window.Error();
   host::RunOptions options;
   options.front_end = &window;
@@ -125,8 +142,8 @@ TEST(IntroWindow, PlaysUntilTheWindowClosesThenLeavesTheEndScreen) {
   for (uint8_t b : ReadFile(audio_file)) {
     if (b != 128) heard.push_back(b);
   }
-  ASSERT_GE(heard.size(), 4096u);
-  const std::vector<uint8_t> music = MusicHeard(4096);
+  ASSERT_GE(heard.size(), MusicCompared);
+  const std::vector<uint8_t> music = MusicHeard(MusicCompared);
   EXPECT_TRUE(std::equal(music.begin(), music.end(), heard.begin()));
 
   // The end screen with the cursor on row 10: rows 0 to 9 stay in the terminal.

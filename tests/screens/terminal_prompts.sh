@@ -9,52 +9,54 @@
 set -eu
 viewer=$1 fixture=$2 scratch=$3
 mkdir -p "$scratch"
-socket="kolvaview-prompts-$$"
+# A tmux server of this run's own, its socket in the folder below: no other
+# run can reach it.
 conf="$scratch/tmux.conf"
 printf 'set -g remain-on-exit on\nset -g escape-time 0\n' > "$conf"
-t() { tmux -L "$socket" "$@"; }
+t() { tmux -S "$folder.tmux" "$@"; }
 # The viewer shows its folder on row 23 in full: a short one keeps the
 # labels after the path field in view.
 folder=$(mktemp -d /tmp/kvXXXXXX)
 cp -R "$fixture"/. "$folder"
-cleanup() { t kill-server 2>/dev/null || true; rm -rf "$folder"; }
+cleanup() { t kill-server 2>/dev/null || true; rm -rf "$folder" "$folder.tmux"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; t capture-pane -p -t k 2>/dev/null || true; exit 1; }
 
 rm -f "$scratch/before" "$scratch/after" "$scratch/status"
 t -f "$conf" new-session -d -s k -x 80 -y 25 -e COLORTERM=truecolor \
-  "cd '$folder' && stty -g > '$scratch/before' && '$viewer'; echo \$? > '$scratch/status'; stty -g > '$scratch/after'; sleep 5"
+  "cd '$folder' && stty -g > '$scratch/before' && '$viewer'; echo \$? > '$scratch/status'; stty -g > '$scratch/after'; exec sleep 600"
 
 row() { t capture-pane -p -t k | sed -n "${1}p"; }
-# Waits (up to 5 s) until row $1 shows the text $2.
-wait_row() {
-  i=0
-  while [ $i -lt 100 ]; do
-    if row "$1" | grep -qF -- "$2"; then return 0; fi
-    sleep 0.05; i=$((i + 1))
+# Waits until the shell command holds, for at most 60 s: a loaded machine
+# may be slow, and a wait that ends early costs nothing.
+wait_until() {
+  end=$(($(date +%s) + 60))
+  until eval "$1"; do
+    [ "$(date +%s)" -gt "$end" ] && return 1
+    sleep 0.05
   done
-  fail "row $1 never showed '$2': '$(row "$1")'"
+}
+# Waits until row $1 shows the text $2.
+wait_row() {
+  at=$1 want=$2
+  wait_until 'row "$at" | grep -qF -- "$want"' || fail "row $1 never showed '$2': '$(row "$1")'"
 }
 cursor() { t display -p -t k '#{cursor_flag} #{cursor_x} #{cursor_y}'; }
-# The cursor as given (the flag alone, or flag, column and row, 0-based)
-# within 5 s: the frame that changes it may follow the text by a frame.
+# The cursor as given (the flag alone, or flag, column and row, 0-based):
+# the frame that changes it may follow the text by a frame.
 wait_cursor() {
-  i=0
-  while [ $i -lt 100 ]; do
-    case "$1" in
-      ?) [ "$(cursor | cut -d' ' -f1)" = "$1" ] && return 0 ;;
-      *) [ "$(cursor)" = "$1" ] && return 0 ;;
-    esac
-    sleep 0.05; i=$((i + 1))
-  done
-  fail "$2: $(cursor)"
+  want=$1
+  case "$want" in
+    ?) wait_until '[ "$(cursor | cut -d" " -f1)" = "$want" ]' ;;
+    *) wait_until '[ "$(cursor)" = "$want" ]' ;;
+  esac || fail "$2: $(cursor)"
 }
 
 wait_row 17 "KOLVA.ANS"
 wait_row 23 "RESOLUTION: 80x25"
-sleep 0.6  # the fade-in is over
+# Yellow at full brightness once the fade-in is over.
 yellow_on_grey="$(printf '\033[38;2;255;255;85m')"
-t capture-pane -p -e -t k | sed -n 23p | grep -qF "${yellow_on_grey}Fast" ||
+wait_until 't capture-pane -p -e -t k | sed -n 23p | grep -qF "${yellow_on_grey}Fast"' ||
   fail "the speed field is not yellow at full brightness: $(t capture-pane -p -e -t k | sed -n 23p | od -c | head -5)"
 t capture-pane -p -e -t k | sed -n 23p | grep -qF "$(printf '\033[48;2;170;170;170m')" ||
   fail "row 23 has no light grey background"
@@ -70,7 +72,7 @@ wait_row 23 "SPEED: Medium"
 wait_row 23 "RESOLUTION: 80x50"
 
 t send-keys -t k F2
-sleep 0.2
+wait_row 23 "PATH:              "  # the field blanked for the typing
 wait_cursor 0 "the cursor shows at the path prompt"
 t send-keys -t k -l 'LONGDIR1'
 t send-keys -t k Enter
@@ -85,7 +87,6 @@ wait_row 23 "SPEED: Slow"
 row 23 | grep -qF "Cannot find" && fail "the message stayed: $(row 23)"
 
 t send-keys -t k F3
-sleep 0.2
 wait_cursor "1 38 22" "the mask prompt's cursor is not shown at column 39, row 23"
 t send-keys -t k -l 'M*.*'
 t send-keys -t k Enter
@@ -94,13 +95,11 @@ wait_row 17 "MID.ANS"
 wait_cursor 0 "the cursor stayed on after the mask prompt"
 
 t send-keys -t k Escape
-i=0
-while [ ! -s "$scratch/after" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
-[ -s "$scratch/after" ] || fail "the viewer did not end after Esc"
-sleep 0.3
+wait_until '[ -s "$scratch/after" ]' || fail "the viewer did not end after Esc"
 [ "$(cat "$scratch/status")" = 0 ] || fail "exit code $(cat "$scratch/status")"
 cmp -s "$scratch/before" "$scratch/after" || fail "terminal modes changed"
 [ "$(t display -p -t k '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
 [ "$(t display -p -t k '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"
-t capture-pane -p -t k | grep -qF "Greetings fly out to:" || fail "the closing screen is not left in the terminal"
+# What the program wrote last may reach tmux after the modes are back.
+wait_until 't capture-pane -p -t k | grep -qF "Greetings fly out to:"' || fail "the closing screen is not left in the terminal"
 echo "terminal prompts passed"

@@ -146,18 +146,22 @@ def differences(want, got, columns):
 
 
 class Tmux:
-    def __init__(self, work, name):
-        self.socket = "screen-check-%d-%s" % (os.getpid(), name)
+    """A tmux server of the run's own, its socket in a new folder: no other
+    run can reach it, and closing leaves nothing behind."""
+    def __init__(self, work):
+        self.folder = tempfile.mkdtemp(prefix="screen-check-")
+        self.socket = os.path.join(self.folder, "socket")
         self.conf = os.path.join(work, "tmux.conf")
         with open(self.conf, "w") as f:
             f.write("set -g remain-on-exit on\nset -g escape-time 0\n")
 
     def __call__(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", self.conf] + list(args),
+        return subprocess.run(["tmux", "-S", self.socket, "-f", self.conf] + list(args),
                               capture_output=True, text=True, check=False).stdout
 
     def close(self):
         self("kill-server")
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 def check_depth(o, name, environment, arguments, ansi):
@@ -176,7 +180,7 @@ def check_depth(o, name, environment, arguments, ansi):
     subprocess.run([o.headless, "--script", script, "--out", out, "--root", o.cwd, "--cwd", o.cwd],
                    check=True)
 
-    tmux = Tmux(o.work, name)
+    tmux = Tmux(o.work)
     try:
         tmux("new-session", "-d", "-s", "v", "-x", "80", "-y", "25", "-e", environment,
              "cd '%s' && exec '%s' %s" % (o.cwd, o.viewer, arguments))
@@ -185,8 +189,9 @@ def check_depth(o, name, environment, arguments, ansi):
                 tmux("send-keys", "-t", "v", key)
             with open(os.path.join(out, snap + ".SNP"), "rb") as f:
                 columns, rows, want = expected_screen(f.read(), ansi)
-            # The fades take a while: wait until the screen matches, at most 10 s.
-            deadline = time.monotonic() + 10
+            # The fades take a while: wait until the screen matches, at
+            # most 60 s (a loaded machine may be slow).
+            deadline = time.monotonic() + 60
             while True:
                 got = captured_screen(tmux("capture-pane", "-p", "-e", "-N", "-t", "v"),
                                       columns, rows)
@@ -199,7 +204,7 @@ def check_depth(o, name, environment, arguments, ansi):
             else:
                 print("ok   %s %s: all %d cells as on the PC" % (name, snap, columns * rows))
         tmux("send-keys", "-t", "v", "Escape")
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + 60
         while tmux("display", "-p", "-t", "v", "#{pane_dead}").strip() != "1":
             if time.monotonic() > deadline:
                 failures.append("%s: the viewer did not end after Esc" % name)
@@ -219,21 +224,28 @@ def check_painter(o, snapshot, ansi):
     done = os.path.join(o.work, "painted")
     if os.path.exists(done):
         os.remove(done)
-    tmux = Tmux(o.work, "paint")
+    tmux = Tmux(o.work)
     try:
         tmux("new-session", "-d", "-s", "p", "-x", str(columns), "-y", str(rows),
-             "'%s' '%s'%s && : > '%s'; exec sleep 60"
+             "'%s' '%s'%s && : > '%s'; exec sleep 600"
              % (o.painter, snapshot, " 16" if ansi else "", done))
-        deadline = time.monotonic() + 10
+        # At most 60 s each (a loaded machine may be slow): the painter's
+        # end, then its last bytes, which tmux may read after it ended.
+        deadline = time.monotonic() + 60
         while not os.path.exists(done):
             if time.monotonic() > deadline:
                 return ["painter %s: did not end" % name]
             time.sleep(0.02)
-        got = captured_screen(tmux("capture-pane", "-p", "-e", "-N", "-t", "p"), columns, rows,
-                              CLEARED)
+        deadline = time.monotonic() + 60
+        while True:
+            got = captured_screen(tmux("capture-pane", "-p", "-e", "-N", "-t", "p"), columns, rows,
+                                  CLEARED)
+            diff = differences(want, got, columns)
+            if not diff or time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
     finally:
         tmux.close()
-    diff = differences(want, got, columns)
     if diff:
         return ["painter %s: %d cells differ, first %s" % (name, len(diff), diff[:3])]
     print("ok   painter %s: all %d cells as on the PC" % (name, columns * rows))

@@ -9,10 +9,11 @@
 set -u
 demo=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/console-tmux.XXXXXX")
-sock="console-test-$$"
 failures=0
 
-printf 'set -g remain-on-exit on\nset -g escape-time 0\n' > "$work/tmux.conf"
+# A server of this run's own, its socket in the work folder: no other run
+# can reach it or reuse its name, and nothing is left behind.
+printf 'set -g remain-on-exit on\nset -g escape-time 0\nset -s exit-empty off\n' > "$work/tmux.conf"
 # Each run: the program under sh (dash, which leaves the tty modes alone),
 # with the modes recorded before and after, the program's pid and exit code.
 cat > "$work/run.sh" <<'EOF_RUN'
@@ -23,7 +24,7 @@ sh -c 'echo $$ > "$1/pid"; shift; exec "$@"' sh "$dir" "$@"
 echo $? > "$dir/code"
 stty -g > "$dir/after"
 : > "$dir/done"
-exec sleep 60
+exec sleep 600
 EOF_RUN
 
 # Suspend and resume as under an interactive shell: job control on, so the
@@ -34,23 +35,26 @@ dir=$1
 set -m
 stty -g > "$dir/before"
 sh -c 'echo $$ > "$1/pid"; exec "$2"' sh "$dir" "$2"
-echo $? > "$dir/stopped"
+status=$?
 stty -g > "$dir/during"
+# Written whole and last: when the test sees it, the modes are recorded.
+echo $status > "$dir/stopped.new"
+mv "$dir/stopped.new" "$dir/stopped"
 while [ ! -e "$dir/resume" ]; do sleep 0.02; done
 fg > /dev/null
 echo $? > "$dir/code"
 stty -g > "$dir/after"
 : > "$dir/done"
-exec sleep 60
+exec sleep 600
 EOF_RUN
 
 cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null
+  t kill-server 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
 
-t() { tmux -L "$sock" "$@"; }
+t() { tmux -S "$work/tmux.sock" "$@"; }
 fail() {
   echo "FAIL [$run]: $*"
   failures=$((failures + 1))
@@ -60,26 +64,23 @@ pass() { echo "ok   [$run]: $*"; }
 screen() { t capture-pane -p -N -t "$run"; }
 colour_screen() { t capture-pane -p -e -N -t "$run"; }
 
-# Waits (up to 5 s) until the pane shows the text.
-wait_text() {
-  i=0
-  while [ $i -lt 250 ]; do
-    # Rows are joined: a text may wrap from one row to the next.
-    if screen | tr -d '\n' | grep -qF -- "$1"; then return 0; fi
+# Waits until the shell command holds, for at most 60 s: a loaded machine
+# may be slow, and a wait that ends early costs nothing.
+wait_until() {
+  end=$(($(date +%s) + 60))
+  until eval "$1"; do
+    [ "$(date +%s)" -gt "$end" ] && return 1
     sleep 0.02
-    i=$((i + 1))
   done
-  return 1
 }
-
-wait_file() {
-  i=0
-  while [ $i -lt 250 ]; do
-    [ -e "$1" ] && return 0
-    sleep 0.02
-    i=$((i + 1))
-  done
-  return 1
+# Rows are joined: a text may wrap from one row to the next.
+wait_text() { want=$1; wait_until 'screen | tr -d "\n" | grep -qF -- "$want"'; }
+wait_file() { want=$1; wait_until '[ -e "$want" ]'; }
+wait_state() { want=$1; wait_until '[ "$(t display -p -t "$run" "#{alternate_on} #{cursor_flag}")" = "$want" ]'; }
+# Until two captures a moment apart are equal: the frames have stopped.
+settle() {
+  last=
+  wait_until 'now=$(colour_screen); [ "$now" = "$last" ] || { last=$now; sleep 0.05; false; }'
 }
 
 start() {
@@ -102,21 +103,27 @@ check_end() {
   code=$(cat "$dir/code")
   [ "$code" = "$want_code" ] && pass "exit code $code" || fail "exit code $code, expected $want_code"
   cmp -s "$dir/before" "$dir/after" && pass "tty modes restored" || fail "tty modes changed: $(cat "$dir/before") -> $(cat "$dir/after")"
-  state=$(t display -p -t "$run" '#{alternate_on} #{cursor_flag}')
-  [ "$state" = "0 1" ] && pass "main screen, cursor shown" || fail "alternate_on cursor_flag = $state"
+  wait_state "0 1" && pass "main screen, cursor shown" ||
+    fail "alternate_on cursor_flag = $(t display -p -t "$run" '#{alternate_on} #{cursor_flag}')"
 }
 
 expect_line() {  # expect_line <line number> <text it contains> <what>
-  if screen | sed -n "${1}p" | grep -qF -- "$2"; then pass "$3"; else
+  line=$1 want=$2
+  if wait_until 'screen | sed -n "${line}p" | grep -qF -- "$want"'; then pass "$3"; else
     fail "$3: line $1 is '$(screen | sed -n "${1}p")'"
   fi
 }
 
 # ------------------------------------------------------------ keys, normal end
 start keys
-colour_screen | sed -n 1p | grep -qF "$(printf '\033[38;2;255;255;85m\033[48;2;0;0;170mConsole demo')" &&
-  pass "title yellow on blue in 24-bit colour" || fail "title colours: $(colour_screen | sed -n 1p | od -c | head -3)"
-screen | sed -n 2p | grep -qF "☺☻♥░▒▓█▄▀" && pass "code page 437 glyphs" || fail "glyphs: $(screen | sed -n 2p)"
+# The first line in the colours given, as the frames leave it.
+expect_colours() {  # expect_colours <SGR and text> <what>
+  want=$(printf "$1")
+  wait_until 'colour_screen | sed -n 1p | grep -qF -- "$want"' && pass "$2" ||
+    fail "$2: $(colour_screen | sed -n 1p | od -c | head -3)"
+}
+expect_colours '\033[38;2;255;255;85m\033[48;2;0;0;170mConsole demo' "title yellow on blue in 24-bit colour"
+expect_line 2 "☺☻♥░▒▓█▄▀" "code page 437 glyphs"
 t send-keys -t "$run" F1 F2 F3 F4 F5 Up Down Left Right Home End Escape Enter BSpace Escape Up
 keys="[00 3B][00 3C][00 3D][00 3E][00 3F][00 48][00 50][00 4B][00 4D][00 47][00 4F][1B][0D][08][1B][00 48]"
 wait_text "$keys" && pass "function, cursor and editing keys" || fail "keys: $(screen | sed -n 4p)"
@@ -135,7 +142,8 @@ t send-keys -t "$run" l
 t send-keys -t "$run" -l "$long"
 t send-keys -t "$run" Enter
 wait_text "=$long" && pass "60 pasted characters, none lost" || fail "paste: $(screen | sed -n 6,10p)"
-colour_screen | grep -qF "$(printf '\033[38;2;85;255;255m')" && pass "light cyan through the DAC" || fail "no light cyan"
+cyan=$(printf '\033[38;2;85;255;255m')
+wait_until 'colour_screen | grep -qF "$cyan"' && pass "light cyan through the DAC" || fail "no light cyan"
 t send-keys -t "$run" q
 check_end 0
 
@@ -153,13 +161,11 @@ check_end 255
 
 # ------------------------------------------------------------ colour depths
 start colours16 25 run.sh COLORTERM=truecolor "--colours 16"
-colour_screen | sed -n 1p | grep -qF "$(printf '\033[93m\033[44mConsole demo')" &&
-  pass "--colours 16 over COLORTERM=truecolor: yellow on blue as ANSI colours" || fail "16 colours: $(colour_screen | sed -n 1p | od -c | head -2)"
+expect_colours '\033[93m\033[44mConsole demo' "--colours 16 over COLORTERM=truecolor: yellow on blue as ANSI colours"
 t send-keys -t "$run" q
 check_end 0
 start colours256 25 run.sh TERM=xterm-256color
-colour_screen | sed -n 1p | grep -qF "$(printf '\033[38;5;227m\033[48;5;19mConsole demo')" &&
-  pass "TERM=xterm-256color: yellow on blue from the 256-colour cube" || fail "256 colours: $(colour_screen | sed -n 1p | od -c | head -2)"
+expect_colours '\033[38;5;227m\033[48;5;19mConsole demo' "TERM=xterm-256color: yellow on blue from the 256-colour cube"
 t send-keys -t "$run" q
 check_end 0
 
@@ -197,9 +203,10 @@ for how in signal key; do
   fi
   if wait_file "$dir/stopped"; then
     [ "$(cat "$dir/stopped")" = 148 ] && pass "stopped by SIGTSTP" || fail "status when stopped: $(cat "$dir/stopped")"
-    cmp -s "$dir/before" "$dir/during" && pass "stopped: tty modes restored" || fail "stopped: tty modes changed"
-    state=$(t display -p -t "$run" '#{alternate_on} #{cursor_flag}')
-    [ "$state" = "0 1" ] && pass "stopped: main screen, cursor shown" || fail "stopped: alternate_on cursor_flag = $state"
+    cmp -s "$dir/before" "$dir/during" && pass "stopped: tty modes restored" ||
+      fail "stopped: tty modes changed: $(cat "$dir/before") -> $(cat "$dir/during")"
+    wait_state "0 1" && pass "stopped: main screen, cursor shown" ||
+      fail "stopped: alternate_on cursor_flag = $(t display -p -t "$run" '#{alternate_on} #{cursor_flag}')"
   else
     fail "SIGTSTP did not stop the program"
   fi
@@ -219,15 +226,18 @@ expect_line 23 "bottom" "80x24 shows screen row 25 above the notice"
 expect_line 24 "Terminal too small (80x24): enlarge it to 80x25 to see the whole screen" \
   "the last line says the terminal is too small and how to see it all"
 expect_line 2 ">" "the viewport moved down two rows"
+settle
 screen | grep -qF "Console demo" && fail "row 1 still shown in an 80x24 terminal" || pass "row 1 scrolled out of view"
 t resize-window -t "$run" -x 80 -y 30
 wait_text "Console demo" && pass "resize to 80x30: whole screen shown" || fail "no repaint after resize"
 expect_line 25 "bottom" "after resize the last screen row is line 25"
+settle
 screen | grep -qF "too small" && fail "80x30: the notice stayed" || pass "80x30: no notice"
 t resize-window -t "$run" -x 60 -y 20
 wait_text "Terminal too small (60x20)" || fail "60x20: no notice"
 expect_line 19 "bottom" "resize to 60x20: the viewport follows the cursor to screen row 25"
 expect_line 20 "Terminal too small (60x20): enlarge it to 80x25 to" "60x20: the notice, cut to the width"
+settle
 screen | grep -qF ">" && fail "60x20: rows above the viewport shown: $(screen | head -5)" ||
   pass "60x20: rows 1-5 out of view"
 t send-keys -t "$run" q

@@ -14,11 +14,14 @@ printf 'LONG ONE' > "$folder/Long Piece Name.ans"
 printf 'MIXED CASE' > "$folder/MixedCase.Ans"
 printf 'not listed' > "$folder/notes.txt"
 printf 'INSIDE' > "$folder/Long Sub Folder/inner.ans"
-socket="kolvaview-folder-$$"
+# A tmux server of this run's own, its socket in a folder of its own: no
+# other run can reach it, and it stays up when a start closes the last
+# session.
+tmux_dir=$(mktemp -d "${TMPDIR:-/tmp}/kolvaview-tmux.XXXXXX")
 conf="$scratch/tmux.conf"
-printf 'set -g remain-on-exit on\nset -g escape-time 0\n' > "$conf"
-t() { tmux -L "$socket" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; }
+printf 'set -g remain-on-exit on\nset -g escape-time 0\nset -s exit-empty off\n' > "$conf"
+t() { tmux -S "$tmux_dir/socket" "$@"; }
+cleanup() { t kill-server 2>/dev/null || true; rm -rf "$tmux_dir"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; t capture-pane -p -t k 2>/dev/null || true; exit 1; }
 
@@ -28,28 +31,30 @@ start() {
   rm -f "$scratch/status"
   t kill-session -t k 2>/dev/null || true
   t -f "$conf" new-session -d -s k -x 80 -y "${2:-25}" -e COLORTERM=truecolor \
-    "cd / && $1; echo \$? > '$scratch/status'; sleep 5"
+    "cd / && $1; echo \$? > '$scratch/status'; exec sleep 600"
+}
+# Waits until the shell command holds, for at most 60 s: a loaded machine
+# may be slow, and a wait that ends early costs nothing.
+wait_until() {
+  end=$(($(date +%s) + 60))
+  until eval "$1"; do
+    [ "$(date +%s)" -gt "$end" ] && return 1
+    sleep 0.05
+  done
 }
 wait_for() {
-  i=0
-  while [ $i -lt 100 ]; do
-    if t capture-pane -p -t k | grep -q -- "$1"; then return 0; fi
-    sleep 0.05; i=$((i + 1))
-  done
-  fail "no '$1' on the screen"
+  want=$1
+  wait_until 't capture-pane -p -t k | grep -q -- "$want"' || fail "no '$1' on the screen"
 }
 wait_row() {
-  i=0
-  while [ $i -lt 100 ]; do
-    if t capture-pane -p -t k | sed -n "${1}p" | grep -qF -- "$2"; then return 0; fi
-    sleep 0.05; i=$((i + 1))
-  done
-  fail "row $1 never showed '$2': '$(t capture-pane -p -t k | sed -n "${1}p")'"
+  row=$1 want=$2
+  wait_until 't capture-pane -p -t k | sed -n "${row}p" | grep -qF -- "$want"' ||
+    fail "row $1 never showed '$2': '$(t capture-pane -p -t k | sed -n "${1}p")'"
 }
-# Types a folder at F2.
+# Types a folder at F2, once the prompt has blanked the path field.
 change_folder() {
   t send-keys -t k F2
-  sleep 0.2
+  wait_row 23 "PATH:              "
   t send-keys -t k -l "$1"
   t send-keys -t k Enter
 }
@@ -62,8 +67,7 @@ show_and_back() {
   wait_for "$2"
 }
 status_is() {
-  i=0
-  while [ ! -s "$scratch/status" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
+  wait_until '[ -s "$scratch/status" ]'
   [ "$(cat "$scratch/status" 2>/dev/null)" = "$1" ] || fail "$2: exit status $(cat "$scratch/status" 2>/dev/null), not $1"
 }
 
@@ -94,8 +98,7 @@ t capture-pane -p -t k | grep -q -i "notes" && fail "notes.txt is listed"
 
 # Sorted by alias, LONGPI~1.ANS is the first entry.
 show_and_back "LONG ONE" "MIXEDC~1.ANS"
-t send-keys -t k Down
-sleep 0.3
+t send-keys -t k Down  # read before the Enter that follows
 show_and_back "MIXED CASE" "MIXEDC~1.ANS"
 
 # The subfolder by its long name, in another case; ".." twice ends at C:\.
