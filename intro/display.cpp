@@ -43,19 +43,22 @@ void SetUpDisplay() {
   }
 }
 
-void DrawScopeFrame() {
+// Kept out of line, so the column loop has the registers to itself.
+__attribute__((noinline)) void DrawScopeFrame() {
   const uint16_t picture = PictureSegment();
   const uint8_t* ring = OutputRing();
+  // Everything a column needs is read before its port and video writes,
+  // which the compiler must not move memory accesses across.
   for (uint16_t x = 0; x < ScreenColumns; ++x) {
     const uint16_t p = Data.DotPositions[x];
-    pc::Poke8(pc::FarPtr{GraphicsSegment, p}, pc::Peek8(pc::FarPtr{picture, p}));
     const uint8_t v = ring[x];
+    const auto q = static_cast<uint16_t>(Data.RowOffsets[v] + x);
+    Data.DotPositions[x] = q;
+    pc::Poke8(pc::FarPtr{GraphicsSegment, p}, pc::Peek8(pc::FarPtr{picture, p}));
     pc::Out8(DacWriteIndex, 0);
     pc::Out8(DacData, v);  // the DAC keeps the low six bits: red = v mod 64
     pc::Out8(DacData, 0);
     pc::Out8(DacData, 0);
-    const auto q = static_cast<uint16_t>(Data.RowOffsets[v] + x);
-    Data.DotPositions[x] = q;
     pc::Poke8(pc::FarPtr{GraphicsSegment, q}, DotColour);
   }
 }

@@ -12,12 +12,18 @@ struct Lane {
   int32_t volume;
 };
 
+// The sounding voices of the span being mixed. At a fixed place the mixing
+// loop reads steps and volumes by address, which leaves one more register
+// for the voices' positions.
+Lane SpanLanes[VoiceCount];
+
 // All windows lie in one array, so one base register serves every voice and
 // each voice needs only its position in a register. Four voices of at most
 // 127 * 64 add up to no more than 15 bits plus sign, so the top byte of the
 // sum is the output sample and nothing clips.
 template <int N>
-void MixSpan(const int8_t* windows, Lane* lanes, uint8_t* out, uint16_t count) {
+void MixSpan(const int8_t* windows, uint8_t* out, uint16_t count) {
+  const Lane* lanes = SpanLanes;
   uint32_t position[N > 0 ? N : 1];
   for (int v = 0; v < N; ++v) position[v] = lanes[v].position;
   for (uint8_t* end = out + count; out != end; ++out) {
@@ -27,21 +33,21 @@ void MixSpan(const int8_t* windows, Lane* lanes, uint8_t* out, uint16_t count) {
       sum += windows[position[v] >> 16] * lanes[v].volume;
       position[v] += lanes[v].step;
     }
-    *out = static_cast<uint8_t>((sum >> 8) + 128);
+    *out = static_cast<uint8_t>((sum + 0x8000) >> 8);
   }
 }
 
 // Kept out of line: inlined into its callers, the four-voice loop's
 // twelve live values came out with a different number of stack spills
 // whenever the code around it changed (about one instruction a sample).
-__attribute__((noinline)) void MixLanes(const int8_t* windows, Lane* lanes, uint8_t active,
-                                        uint8_t* out, uint16_t count) {
+__attribute__((noinline)) void MixLanes(const int8_t* windows, uint8_t active, uint8_t* out,
+                                        uint16_t count) {
   switch (active) {
-    case 0: MixSpan<0>(windows, lanes, out, count); return;
-    case 1: MixSpan<1>(windows, lanes, out, count); return;
-    case 2: MixSpan<2>(windows, lanes, out, count); return;
-    case 3: MixSpan<3>(windows, lanes, out, count); return;
-    default: MixSpan<4>(windows, lanes, out, count); return;
+    case 0: MixSpan<0>(windows, out, count); return;
+    case 1: MixSpan<1>(windows, out, count); return;
+    case 2: MixSpan<2>(windows, out, count); return;
+    case 3: MixSpan<3>(windows, out, count); return;
+    default: MixSpan<4>(windows, out, count); return;
   }
 }
 
@@ -134,17 +140,16 @@ void MixVoices(MixerState& mixer, uint8_t* out, uint16_t count) {
       const uint32_t fits = (room + steps[v] - 1) / steps[v];
       if (fits < span) span = static_cast<uint16_t>(fits);
     }
-    Lane lanes[VoiceCount];
     uint8_t active = 0;
     for (uint8_t v = 0; v < VoiceCount; ++v) {
       Voice& voice = mixer.voices[v];
       if (steps[v] == 0 || voice.volume == 0) continue;
       const uint32_t need = ((voice.fraction + steps[v] * (span - 1)) >> 16) + 1;
       FillWindow(mixer.windows[v], voice, need);
-      lanes[active++] = Lane{(static_cast<uint32_t>(v) * MixWindowBytes << 16) + voice.fraction,
+      SpanLanes[active++] = Lane{(static_cast<uint32_t>(v) * MixWindowBytes << 16) + voice.fraction,
                              steps[v], voice.volume > 64 ? 64 : voice.volume};
     }
-    MixLanes(reinterpret_cast<const int8_t*>(mixer.windows[0]), lanes, active, out, span);
+    MixLanes(reinterpret_cast<const int8_t*>(mixer.windows[0]), active, out, span);
     for (uint8_t v = 0; v < VoiceCount; ++v) {
       if (steps[v] != 0) Advance(mixer.voices[v], steps[v], span);
     }

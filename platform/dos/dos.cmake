@@ -23,7 +23,6 @@ if(NOT RELEASE_FUZZ)
   else()
     find_program(DOS_CXX NAMES g++ g++-12 REQUIRED)
   endif()
-  find_program(DOS_LD NAMES ld.bfd ld REQUIRED)
   find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
 endif()
 
@@ -33,9 +32,14 @@ set(DOS_CXX_FLAGS
     -fno-stack-protector -fcf-protection=none
     -fno-asynchronous-unwind-tables -fno-unwind-tables
     -fno-threadsafe-statics -fno-common -fomit-frame-pointer
-    -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections
+    -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections -flto=auto
     -Wall -Wextra -Wno-missing-field-initializers
     -I${PROJECT_SOURCE_DIR})
+# The whole program is optimised at link time, so the one-instruction helpers
+# (ports, far memory) are inlined where they are used. Routines that GCC
+# calls by itself (memcpy, the 64-bit division) stay ordinary objects: a
+# call the code generator adds after the link-time pass would find them gone.
+set(DOS_LIBCALL_SOURCES runtime.cpp divide.cpp)
 
 set(DOS_RUNTIME_SOURCES
     ${DOS_PLATFORM_DIR}/start.S
@@ -76,9 +80,13 @@ function(dos_compile out_var dir)
     get_filename_component(source ${source} ABSOLUTE)
     get_filename_component(base ${source} NAME)
     dos_object(object ${dir} ${index} ${source})
+    set(lto "")
+    if(base IN_LIST DOS_LIBCALL_SOURCES AND dir STREQUAL DOS_RUNTIME_DIR)
+      set(lto -fno-lto)
+    endif()
     add_custom_command(
       OUTPUT ${object}
-      COMMAND ${DOS_CXX} ${DOS_CXX_FLAGS} ${DOS_EXTRA_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
+      COMMAND ${DOS_CXX} ${DOS_CXX_FLAGS} ${lto} ${DOS_EXTRA_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
       DEPENDS ${source} ${DOS_EXTRA_DEPENDS}
       DEPFILE ${object}.d
       COMMENT "DOS compile ${base}"
@@ -139,9 +147,10 @@ function(add_dos_program name)
     OUTPUT ${exe} ${work}/${name}.elf
     # --defsym before -T: the script's stack top is computed as the script
     # is read, so the size must be defined by then.
-    COMMAND ${DOS_LD} -m elf_i386 -nostdlib --gc-sections --orphan-handling=error
-            --defsym=__stack_size=${stack} -T ${DOS_LINKER_SCRIPT}
-            -Map ${work}/${name}.map
+    COMMAND ${DOS_CXX} ${DOS_CXX_FLAGS} -nostdlib -nostartfiles -static
+            -Wl,-m,elf_i386,--gc-sections,--orphan-handling=error,--build-id=none
+            -Wl,--defsym=__stack_size=${stack} -Wl,-T,${DOS_LINKER_SCRIPT}
+            -Wl,-Map,${work}/${name}.map
             -o ${work}/${name}.elf ${objects} ${runtime}
     COMMAND ${DOS_OBJCOPY} -O binary -j .text ${work}/${name}.elf ${work}/code.bin
     COMMAND ${DOS_OBJCOPY} -O binary -j .data ${work}/${name}.elf ${work}/data.bin

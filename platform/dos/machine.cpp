@@ -87,15 +87,19 @@ void CopyToFar(FarPtr to, const void* from, uint16_t bytes) {
       : "memory");
 }
 
+// Dwords, then the last one to three bytes: the mixer's sample fetches go
+// through here while the intro plays.
 void CopyFromFar(void* to, FarPtr from, uint16_t bytes) {
   uint32_t di = dos_runtime::Offset(to);
   uint32_t si = from.offset;
-  uint32_t cx = bytes;
+  uint32_t cx = bytes >> 2;
   asm volatile(
       "movw %w3, %%fs\n\t"
+      "rep movsl %%fs:(%%si), %%es:(%%di)\n\t"
+      "movl %4, %%ecx\n\t"
       "rep movsb %%fs:(%%si), %%es:(%%di)"
       : "+D"(di), "+S"(si), "+c"(cx)
-      : "r"(from.segment)
+      : "r"(from.segment), "r"(static_cast<uint32_t>(bytes & 3u))
       : "memory");
 }
 

@@ -12,7 +12,11 @@ extern "C" {
 
 void* memcpy(void* to, const void* from, size_t bytes) {
   void* d = to;
-  asm volatile("rep movsb" : "+D"(d), "+S"(from), "+c"(bytes) : : "memory");
+  size_t dwords = bytes >> 2;
+  asm volatile("rep movsl\n\tmovl %3, %%ecx\n\trep movsb"
+               : "+D"(d), "+S"(from), "+c"(dwords)
+               : "r"(bytes & 3u)
+               : "memory");
   return to;
 }
 
