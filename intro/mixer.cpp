@@ -12,10 +12,12 @@ struct Lane {
   int32_t volume;
 };
 
-// The sounding voices of the span being mixed. At a fixed place the mixing
-// loop reads steps and volumes by address, which leaves one more register
-// for the voices' positions.
+// The sounding voices of the span being mixed, and the span's end. At a
+// fixed place the mixing loop reads steps and volumes by address, and the
+// end (volatile: read at each sample, not held in a register) is compared
+// from memory, which leaves the registers for the voices' positions.
 Lane SpanLanes[VoiceCount];
+uint8_t* volatile SpanEnd;
 
 // All windows lie in one array, so one base register serves every voice and
 // each voice needs only its position in a register. Four voices of at most
@@ -26,14 +28,16 @@ void MixSpan(const int8_t* windows, uint8_t* out, uint16_t count) {
   const Lane* lanes = SpanLanes;
   uint32_t position[N > 0 ? N : 1];
   for (int v = 0; v < N; ++v) position[v] = lanes[v].position;
-  for (uint8_t* end = out + count; out != end; ++out) {
-    int32_t sum = 0;
+  SpanEnd = out + count;
+  for (; out != SpanEnd; ++out) {
+    // Offset by 128 in the top byte: (sum >> 8) + 128 in 8 bits.
+    int32_t sum = 0x8000;
 #pragma GCC unroll 4
     for (int v = 0; v < N; ++v) {
       sum += windows[position[v] >> 16] * lanes[v].volume;
       position[v] += lanes[v].step;
     }
-    *out = static_cast<uint8_t>((sum + 0x8000) >> 8);
+    *out = static_cast<uint8_t>(sum >> 8);
   }
 }
 
