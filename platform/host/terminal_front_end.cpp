@@ -156,6 +156,20 @@ void AppendNotice(const std::string& notice, int columns, int rows, std::string&
   out += "\x1b[0m\x1b" "8";
 }
 
+// The rows of the last screen (left in the main screen by the leave path)
+// end on the last row instead of a new line below it, so a terminal as tall
+// as the screen keeps the top row in view; then the cursor goes back to
+// where the program left the PC's, where DOS would print its next line.
+void EndAtTheCursor(const ScreenImage& screen, std::string& lines) {
+  if (lines.size() < 2 || lines.compare(lines.size() - 2, 2, "\r\n") != 0) return;
+  lines.resize(lines.size() - 2);
+  const int row = screen.cursor_row < screen.rows ? screen.cursor_row : screen.rows - 1;
+  const int column = screen.cursor_column < screen.columns ? screen.cursor_column : screen.columns - 1;
+  lines += '\r';
+  if (row < screen.rows - 1) lines += "\x1b[" + std::to_string(screen.rows - 1 - row) + "A";
+  if (column > 0) lines += "\x1b[" + std::to_string(column) + "C";
+}
+
 }  // namespace
 
 std::string SizeNotice(int screen_columns, int screen_rows, int terminal_columns,
@@ -296,8 +310,10 @@ void TerminalFrontEnd::Beep() {
 void TerminalFrontEnd::Finish() {
   if (leave_screen_ && Terminal.entered) {
     leave_screen_ = false;
+    const ScreenImage screen = VisibleScreen();
     std::string lines;
-    renderer_.RenderLines(VisibleScreen(), lines);
+    renderer_.RenderLines(screen, lines);
+    EndAtTheCursor(screen, lines);
     LeaveTerminal();
     WriteAll(Terminal.fd, lines.data(), lines.size());
   }

@@ -74,13 +74,20 @@ t send-keys -t "$k" Escape
 check_end 0 Esc
 
 # Ctrl-C at the menu: the console's cursor stands after the highlighted
-# row's text, so "^C" ends that row of the menu left in the shell.
+# row's text, so "^C" ends that row of the menu left in the shell, on the
+# row it had on the PC (17): the 25 rows fill the 25-row terminal without
+# a scroll, and the cursor stands where DOS leaves it, at the start of the
+# row below.
 start
 wait_for "bytes"
 wait_highlight 17 "highlight not on row 17"
+top=$(t capture-pane -p -t "$k" | sed -n 1p)
 t send-keys -t "$k" C-c
 check_end 255 Ctrl-C
 # What the program wrote last may reach tmux after the modes are back.
-wait_until "t capture-pane -p -t \"\$k\" | grep -q 'DUSKPORT\\.ANS .* by Quilnet^C\$'" ||
-  fail "no ^C after the highlighted row in the shell"
+wait_until "t capture-pane -p -t \"\$k\" | sed -n 17p | grep -q 'DUSKPORT\\.ANS .* by Quilnet^C\$'" ||
+  fail "no ^C after the highlighted row on line 17 in the shell"
+[ "$(t capture-pane -p -t "$k" | sed -n 1p)" = "$top" ] || fail "the menu left in the shell scrolled up"
+[ "$(t display -p -t "$k" '#{cursor_x},#{cursor_y}')" = 0,17 ] ||
+  fail "cursor at $(t display -p -t "$k" '#{cursor_x},#{cursor_y}') after the menu, not at the start of line 18"
 echo "terminal session passed"
