@@ -53,13 +53,14 @@ constexpr uint64_t PaceCatchUpNs = 20'000'000;
 
 }  // namespace
 
-void ResetClock(ClockKind kind, const Pace& pace) {
+void ResetClock(ClockKind kind) {
   clock_state = ClockState{};
   polls_until_clock_read = 1;
   clock_state.kind = kind;
-  clock_state.pace = pace;
   clock_state.real_start = std::chrono::steady_clock::now();
 }
+
+void SetPace(const Pace& pace) { clock_state.pace = pace; }
 
 ClockKind CurrentClock() { return clock_state.kind; }
 
@@ -78,23 +79,45 @@ void PauseIfReal(uint32_t us) {
   }
 }
 
+// Longest sleep of a key wait: the machine looks at the clock this often
+// however long nothing falls due.
+constexpr uint32_t MaxKeyWaitUs = 100'000;
+
+void AwaitKeyIfReal() {
+  if (clock_state.kind != ClockKind::Real) return;
+  uint32_t idle_us = KeyWaitStepCostUs;
+  if (!SoundBlasterPlaying()) {
+    const uint64_t now = NowNs(), tick = TimerNextTickNs();
+    const uint64_t until_us = tick > now ? (tick - now) / 1000 : 0;
+    idle_us = static_cast<uint32_t>(until_us < MaxKeyWaitUs ? until_us : MaxKeyWaitUs);
+  }
+  CurrentFrontEnd().AwaitKey(idle_us);
+  polls_until_clock_read = 1;
+}
+
 namespace {
 
+// How much a front end's pause may oversleep.
+uint64_t PauseOvershootNs() { return uint64_t{CurrentFrontEnd().PauseOvershootUs()} * 1000; }
+
 // `ns` more of wall time the program owes, against one deadline; slept off
-// once at least MinPauseNs is owed, in steps of at most a millisecond with
-// the machine idling between them, so keys and frames go on during a long
-// one. A program more than `catch_up_ns` behind its deadline (a loaded
-// host, a stop) goes on from now, with no burst to catch up; within that,
-// what a sleep overslept is taken off the next, so the average holds.
+// once at least MinPauseNs (or the front end's pause overshoot, if longer)
+// is owed, in steps of about that much with the machine idling between
+// them, so keys and frames go on during a long one. A program more than
+// `catch_up_ns` behind its deadline (a loaded host, a stop) goes on from
+// now, with no burst to catch up; within that, what a sleep overslept is
+// taken off the next, so the average holds.
 void Owe(uint64_t ns, uint64_t catch_up_ns) {
   const uint64_t now = NowNs();
   if (clock_state.owed_until_ns + catch_up_ns < now) clock_state.owed_until_ns = now;
   clock_state.owed_until_ns += ns;
-  if (clock_state.owed_until_ns < now + MinPauseNs || clock_state.paying) return;
+  const uint64_t overshoot_ns = PauseOvershootNs();
+  const uint64_t step_ns = overshoot_ns > MinPauseNs ? overshoot_ns : MinPauseNs;
+  if (clock_state.owed_until_ns < now + step_ns || clock_state.paying) return;
   clock_state.paying = true;
-  for (uint64_t at = now; at < clock_state.owed_until_ns; at = NowNs()) {
-    const uint64_t left_us = (clock_state.owed_until_ns - at) / 1000;
-    PauseIfReal(static_cast<uint32_t>(left_us < 1000 ? left_us : 1000));
+  for (uint64_t at = now; at + overshoot_ns / 2 < clock_state.owed_until_ns; at = NowNs()) {
+    const uint64_t left_ns = clock_state.owed_until_ns - at;
+    PauseIfReal(static_cast<uint32_t>((left_ns < step_ns ? left_ns : step_ns) / 1000));
     Idle();
   }
   clock_state.paying = false;
@@ -113,12 +136,14 @@ const Pace& CurrentPace() { return clock_state.pace; }
 
 // A delay on the wall clock: owed after the work charged before it, on the
 // same deadline, so that it comes on top of the work's pace. It lasts at
-// least its time from now: a delay never catches up.
+// least its time from now, less what the pause before it overslept (a
+// front end whose pauses oversleep much, a web page, would otherwise
+// stretch every short delay): delays catch up with nothing else.
 void OweDelay(uint64_t ns) {
   if (ns == 0) return Idle();
   const uint64_t work = clock_state.work_ns;
   clock_state.work_ns = 0;
-  Owe(work + ns, 0);
+  Owe(work + ns, PauseOvershootNs());
   Idle();
 }
 

@@ -44,6 +44,17 @@ class FrontEnd {
   // front end whose thread must keep serving its own events (a web page)
   // yields to them instead.
   virtual void Pause(uint32_t us);
+  // How much longer than asked a Pause may last (a web page's timers fire
+  // about 4 ms late). The machine sleeps only once it owes at least this
+  // much, and a delay makes up what the pause before it overslept, up to
+  // this, so that delays add up to their time. Default: none to speak of.
+  virtual uint32_t PauseOvershootUs() const { return 0; }
+  // The program waits for a key (INT 16h 00h/10h, nothing in the ring) on
+  // the wall clock, and nothing else the machine runs falls due within
+  // `idle_us`: give the CPU back until a key comes, at most that long (and
+  // less if the front end's own picture changes sooner). The machine looks
+  // again after it. Default: a pause of a millisecond.
+  virtual void AwaitKey(uint32_t idle_us);
 };
 
 // Shows nothing, types nothing.

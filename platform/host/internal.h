@@ -18,7 +18,10 @@
 namespace host {
 
 // Power-on state of each part, in the order ResetMachine calls them.
-void ResetClock(ClockKind kind, const Pace& pace);
+void ResetClock(ClockKind kind);
+// The pace of the program's work from now on (see Pace). Power-on itself
+// (the video BIOS's first mode set) runs at full speed.
+void SetPace(const Pace& pace);
 void ResetMemory();
 void ResetPorts();
 void ResetInterrupts();
@@ -53,6 +56,10 @@ class DevicePorts final : public PortDevice {
 ClockKind CurrentClock();
 // Gives the CPU back while the program waits for a person (real clock).
 void PauseIfReal(uint32_t us);
+// One round of a key wait (INT 16h 00h/10h) that found no key: on the real
+// clock the front end may sleep until a key comes or the machine has
+// something to do (the timer's next tick, the sound card while it plays).
+void AwaitKeyIfReal();
 // The program's own work took `ns` on the PC imitated (see Pace): on the
 // real clock the machine lets that time pass, a millisecond or more at a
 // time, before the program goes on.
@@ -122,6 +129,8 @@ void PicEndOfInterrupt(bool slave_too);
 // ---------------------------------------------------------------- Timer
 // Raises IRQ 0 for every period of channel 0 that ended by `now_ns`.
 void TimerAdvance(uint64_t now_ns);
+// When channel 0's next period ends (its next IRQ 0), in machine time.
+uint64_t TimerNextTickNs();
 
 // ------------------------------------------------------------------ DAC
 void DacLoadDefaults(uint8_t mode);

@@ -90,7 +90,7 @@ void KeyCheck(pc::Regs& regs, bool enhanced) {
     case 0x10:
       while (!Poll(code)) {
         Wait(KeyWaitStepCostUs);
-        PauseIfReal(KeyWaitStepCostUs);
+        AwaitKeyIfReal();
       }
       Remove();
       regs.ax = enhanced ? code : Standard(code);

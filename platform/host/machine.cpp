@@ -35,6 +35,7 @@ void MemorySize(pc::Regs& regs) { regs.ax = BdaWord(MemoryKb); }
 }  // namespace
 
 void FrontEnd::Pause(uint32_t us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
+void FrontEnd::AwaitKey(uint32_t) { Pause(1000); }
 
 void FrontEnd::StandardOutput(const char* bytes, size_t count) {
   while (count > 0) {
@@ -56,7 +57,7 @@ void WriteStandardOutput(const char* bytes, size_t count) {
 // BIOS over them, and last what the program's run starts from.
 void ResetMachine(const RunOptions& options) {
   run.front_end = options.front_end ? options.front_end : &run.null_front_end;
-  ResetClock(options.clock, options.pace);
+  ResetClock(options.clock);
   ResetMemory();
   ResetPorts();
   ResetInterrupts();
@@ -78,6 +79,9 @@ void ResetMachine(const RunOptions& options) {
   SetRomRoutine(0x21, DosEntry);
   ResetVideoBios(options.adapter);
   ResetProgramImage();
+  // The program's work is paced from its first instruction; power-on is
+  // not the program's (and must not wait on the front end).
+  SetPace(options.pace);
 }
 
 int RunInMachine(void (*body)()) {

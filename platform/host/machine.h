@@ -178,6 +178,8 @@ const uint8_t* DacShown();  // 768 bytes
 // drawing takes milliseconds draws just after a retrace, so that a
 // program's retrace wait (the pulse lasts about 64 us) does not miss it.
 uint64_t SinceRetraceStartNs(uint64_t now_ns);
+// The first start of a vertical retrace at or after `at_ns`.
+uint64_t NextRetraceStartNs(uint64_t at_ns);
 
 // ---------------------------------------------------------- Standard output
 // The program's standard output (DOS handle 1 and function 09h), handed to

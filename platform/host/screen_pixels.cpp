@@ -91,6 +91,11 @@ unsigned BlinkPhases(uint64_t now_ns) {
   return static_cast<unsigned>((now_ns / CursorPhaseNs) % 2 | ((now_ns / TextBlinkPhaseNs) % 2) << 1);
 }
 
+uint64_t NextBlinkChangeNs(uint64_t now_ns) {
+  // The text blinks at every second turn of the cursor.
+  return (now_ns / CursorPhaseNs + 1) * CursorPhaseNs;
+}
+
 void PaintText(const ScreenImage& screen, const TextFonts& fonts, uint64_t now_ns, Picture& picture) {
   const int columns = screen.columns, rows = screen.rows;
   const BitmapFont& font = screen.char_height <= 8 ? fonts.font8 : fonts.font16;

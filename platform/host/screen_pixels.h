@@ -55,5 +55,7 @@ void PaintText(const ScreenImage& screen, const TextFonts& fonts, uint64_t now_n
 // The cursor's phase (bit 0) and blinking text's (bit 1) at `now_ns`: the
 // text picture changes with them and with nothing else of the clock.
 unsigned BlinkPhases(uint64_t now_ns);
+// When BlinkPhases next changes after `now_ns`.
+uint64_t NextBlinkChangeNs(uint64_t now_ns);
 
 }  // namespace host

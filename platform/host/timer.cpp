@@ -106,6 +106,8 @@ void ResetTimer() {
   AttachPorts(Channel0, 4, timer_ports);
 }
 
+uint64_t TimerNextTickNs() { return timer.next_end_ns; }
+
 void TimerAdvance(uint64_t now_ns) {
   if (now_ns < timer.next_end_ns) return;
   // Quirk of the model, intended: a stalled wall clock (a debugger, a

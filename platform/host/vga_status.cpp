@@ -90,6 +90,11 @@ DevicePorts<VgaStatusState, VgaStatusBusIn, FeatureControlOut> status_ports{stat
 
 uint64_t SinceRetraceStartNs(uint64_t now_ns) { return SinceRetraceStart(status, now_ns); }
 
+uint64_t NextRetraceStartNs(uint64_t at_ns) {
+  const uint64_t since = SinceRetraceStart(status, at_ns);
+  return since == 0 ? at_ns : at_ns - since + 1'000'000'000ull / status.timing.frame_hz;
+}
+
 void ResetVgaStatus(Adapter adapter) {
   status = VgaStatusState{};
   switch (adapter) {

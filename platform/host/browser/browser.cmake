@@ -55,7 +55,8 @@ endfunction()
 file(GLOB web_host_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/host/*.cpp)
 list(FILTER web_host_sources EXCLUDE REGEX "(_main|sdl_front_end|terminal_front_end)\\.cpp$")
 list(APPEND web_host_sources ${PROJECT_SOURCE_DIR}/platform/exit_actions.cpp
-     ${browser_dir}/browser_front_end.cpp ${browser_dir}/browser_main.cpp)
+     ${browser_dir}/browser_front_end.cpp ${browser_dir}/browser_main.cpp
+     ${browser_dir}/web_keys.cpp)
 web_objects(host_objects host SOURCES ${web_host_sources})
 web_objects(viewer_objects viewer FLAGS ${RELEASE_PROGRAM_FLAGS} SOURCES ${VIEWER_SOURCES})
 web_objects(intro_objects intro FLAGS ${RELEASE_PROGRAM_FLAGS} -I${INTRO_GENERATED_DIR}
@@ -71,7 +72,7 @@ add_custom_command(OUTPUT ${fonts_dir}/8x16.psf ${fonts_dir}/8x8.psf
   COMMENT "Console fonts for the web page"
   VERBATIM)
 
-set(web_link_flags -O2 -sASYNCIFY "-sASYNCIFY_IMPORTS=['js_yield']" -sASYNCIFY_STACK_SIZE=131072 -sMODULARIZE=1
+set(web_link_flags -O2 -sASYNCIFY "-sASYNCIFY_IMPORTS=['js_yield','js_await_key']" -sASYNCIFY_STACK_SIZE=131072 -sMODULARIZE=1
     -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']"
     --embed-file ${fonts_dir}@/fonts)

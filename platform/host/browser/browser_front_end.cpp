@@ -1,5 +1,6 @@
 // The virtual PC in a web page: canvas, keys and sound through the page.
 #include "platform/host/browser/browser_front_end.h"
+#include "platform/host/browser/web_keys.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -31,6 +32,27 @@ EM_JS(void, js_yield, (), {
   });
 });
 
+// A key wait's sleep: back after `ms` or as soon as a key comes, whichever
+// is first. The key's handler runs inside the program, so it wakes the
+// sleep only once it has returned (a microtask).
+EM_JS(void, js_await_key, (int ms), {
+  Asyncify.handleSleep(function(wake_up) {
+    var timer = 0;
+    var done = function() {
+      if (Module.keyCame !== done) return;
+      Module.keyCame = null;
+      clearTimeout(timer);
+      wake_up();
+    };
+    Module.keyCame = done;
+    timer = setTimeout(done, ms);
+  });
+});
+EM_JS(void, js_key_came, (), {
+  var wake = Module.keyCame;
+  if (wake) Promise.resolve().then(wake);
+});
+
 namespace host {
 namespace {
 
@@ -38,6 +60,12 @@ constexpr double FrameIntervalMs = 1000.0 / 60;
 constexpr uint64_t RetraceWindowNs = 4'000'000;
 constexpr double ScriptedYieldMs = 50;
 constexpr size_t SoundBatchSamples = 512;
+// A page's timers fire about 4 ms late once they nest (and a turn of the
+// page's own work may come on top).
+constexpr uint32_t PauseOvershootUs = 5000;
+// A key wait wakes this long after the retrace that follows a blink phase
+// change, so that Present (which draws just after a retrace) shows it.
+constexpr uint64_t AfterRetraceNs = 1'000'000;
 
 struct WebKey {
   uint16_t code;  // 0: the break key
@@ -49,30 +77,17 @@ std::deque<WebKey> pending_keys;
 std::vector<uint8_t> pending_sound;
 uint32_t pending_sound_rate = 0;
 
-struct NamedKey {
-  const char* name;
-  uint16_t code;
-};
-
-constexpr NamedKey NamedKeys[] = {
-    {"Escape", 0x011B},  {"Enter", 0x1C0D},     {"Backspace", 0x0E08}, {"Tab", 0x0F09},
-    {"ArrowUp", 0x4800}, {"ArrowDown", 0x5000}, {"ArrowLeft", 0x4B00}, {"ArrowRight", 0x4D00},
-    {"Home", 0x4700},    {"End", 0x4F00},       {"PageUp", 0x4900},    {"PageDown", 0x5100},
-    {"Insert", 0x5200},  {"Delete", 0x5300},    {"F1", 0x3B00},        {"F2", 0x3C00},
-    {"F3", 0x3D00},      {"F4", 0x3E00},        {"F5", 0x3F00},        {"F6", 0x4000},
-    {"F7", 0x4100},      {"F8", 0x4200},        {"F9", 0x4300},        {"F10", 0x4400},
-    {"F11", 0x8500},     {"F12", 0x8600},
-};
-
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   const std::string key = event->key;
   if (IsBreakWebKey(key, event->ctrlKey)) {
     pending_keys.push_back(WebKey{0});
+    js_key_came();
     return EM_TRUE;
   }
   const uint16_t code = BiosCodeOfWebKey(key, event->ctrlKey, event->altKey);
   if (code == 0) return EM_FALSE;  // the browser's own keys stay the browser's
   pending_keys.push_back(WebKey{code});
+  js_key_came();
   return EM_TRUE;  // F1, F5 and the rest do not reach the browser
 }
 
@@ -95,27 +110,6 @@ void FlushSound() {
 }
 
 }  // namespace
-
-uint16_t BiosCodeOfWebKey(const std::string& key, bool ctrl, bool alt) {
-  for (const NamedKey& named : NamedKeys) {
-    if (key == named.name) return named.code;
-  }
-  if (key.size() != 1) return 0;  // modifiers alone, dead keys, characters beyond ASCII
-  const char c = key[0];
-  if (c < 0x20 || c > 0x7E) return 0;
-  const uint16_t code = KeyCodeOfCharacter(c);
-  if (ctrl || alt) {
-    const char letter = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    if (letter < 'a' || letter > 'z') return 0;
-    const uint16_t scan = static_cast<uint16_t>(KeyCodeOfCharacter(letter) & 0xFF00);
-    return ctrl ? static_cast<uint16_t>(scan | (letter - 'a' + 1)) : scan;
-  }
-  return code;
-}
-
-bool IsBreakWebKey(const std::string& key, bool ctrl) {
-  return ctrl && (key == "c" || key == "C" || key == "Pause" || key == "Cancel");
-}
 
 CanvasScreen::CanvasScreen() {
   std::string error;
@@ -151,6 +145,12 @@ void CanvasScreen::Show(bool even_unchanged) {
     PaintText(screen, fonts_, now, picture_);
   }
   js_show_picture(picture_.pixels.data(), picture_.width, picture_.height);
+}
+
+uint64_t CanvasScreen::NextChangeNs(uint64_t now_ns) const {
+  // Nothing but the machine changes a picture in mode 13h.
+  if (!shown_state_.empty() && shown_state_[0] == 0x13) return UINT64_MAX;
+  return NextRetraceStartNs(NextBlinkChangeNs(now_ns)) + AfterRetraceNs;
 }
 
 BrowserFrontEnd::BrowserFrontEnd() {
@@ -208,6 +208,20 @@ void BrowserFrontEnd::Sound(const uint8_t* samples, size_t count, uint32_t rate_
 }
 
 void BrowserFrontEnd::Pause(uint32_t us) { emscripten_sleep((us + 999) / 1000); }
+
+uint32_t BrowserFrontEnd::PauseOvershootUs() const { return host::PauseOvershootUs; }
+
+// Asleep until a key, the machine's next need or the picture's next blink,
+// not a millisecond at a time: a page on the menu wakes a few times a
+// second.
+void BrowserFrontEnd::AwaitKey(uint32_t idle_us) {
+  if (!pending_keys.empty()) return;
+  const uint64_t now = NowNs();
+  uint64_t until = now + uint64_t{idle_us} * 1000;
+  const uint64_t change = screen_.NextChangeNs(now);
+  if (change < until) until = change;
+  js_await_key(static_cast<int>((until - now + 999'999) / 1'000'000));
+}
 
 void ScriptedBrowserFrontEnd::Present(bool force) {
   const double now = emscripten_get_now();

@@ -16,12 +16,6 @@
 
 namespace host {
 
-// The BIOS code of a key the page reports (KeyboardEvent.key and the Ctrl
-// and Alt states), or 0 when it gives none. Ctrl-C, Ctrl-Pause and
-// Ctrl-Cancel are the break key and are not mapped here.
-uint16_t BiosCodeOfWebKey(const std::string& key, bool ctrl, bool alt);
-bool IsBreakWebKey(const std::string& key, bool ctrl);
-
 // The screen into the page's canvas: the picture painted and handed over
 // only when it changed (or `even_unchanged`).
 class CanvasScreen {
@@ -29,6 +23,9 @@ class CanvasScreen {
   // Reads the fonts embedded at /fonts (8x16 and 8x8 PSF).
   CanvasScreen();
   void Show(bool even_unchanged);
+  // When the picture last shown next changes by itself (the cursor's or
+  // the text's blink), at the frame that shows it; UINT64_MAX: never.
+  uint64_t NextChangeNs(uint64_t now_ns) const;
 
  private:
   TextFonts fonts_;
@@ -50,6 +47,10 @@ class BrowserFrontEnd : public FrontEnd {
   void Sound(const uint8_t* samples, size_t count, uint32_t rate_hz) override;
   // Yields to the page's event loop for the time asked.
   void Pause(uint32_t us) override;
+  uint32_t PauseOvershootUs() const override;
+  // Sleeps until a key comes, at most `idle_us` and no longer than the
+  // picture stays as it is.
+  void AwaitKey(uint32_t idle_us) override;
 
  private:
   CanvasScreen screen_;

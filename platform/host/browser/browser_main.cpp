@@ -1,8 +1,10 @@
 // The entry of a program in the web page. The page starts it as
-//   PROGRAM --root DIR [--cwd DIR]                 a person at the page
+//   PROGRAM --root DIR [--cwd DIR] [--pace dosbox] a person at the page
 //   PROGRAM --root DIR [--cwd DIR] --script FILE --out DIR
 //                                                 a scripted run (tests)
-// and hears of its end through Module.programEnded(exit code).
+// and hears of its end through Module.programEnded(exit code). With
+// `--pace dosbox` the program's work goes at the pace of DOSBox's default
+// CPU speed, as the terminal viewer's does; else at full speed.
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -46,13 +48,14 @@ int Scripted(const std::string& script_path, const std::string& out_folder,
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string root = "/", cwd, script, out;
+  std::string root = "/", cwd, script, out, pace;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i], value = argv[i + 1];
     if (option == "--root") root = value;
     else if (option == "--cwd") cwd = value;
     else if (option == "--script") script = value;
     else if (option == "--out") out = value;
+    else if (option == "--pace") pace = value;
   }
   host::RunOptions options;
   options.root = root.c_str();
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
     static host::BrowserFrontEnd front_end;
     options.front_end = &front_end;
     options.clock = host::ClockKind::Real;
+    options.pace = pace == "dosbox" ? host::DosboxDefaultCpu : host::FullSpeed;
     code = host::RunProgram(options);
     front_end.Finish();
   }

@@ -120,7 +120,10 @@
   async function session(name, cwd) {
     canvas.focus();
     status.textContent = '';
-    const result = await run(name, ['--root', '/c', '--cwd', cwd || '/c']);
+    // The viewer shows files at the pace of the PC (DOSBox's default CPU
+    // speed), as in the terminal; the intro's pace is its sound card's.
+    const pace = name === 'kolvaview' ? ['--pace', 'dosbox'] : [];
+    const result = await run(name, ['--root', '/c', '--cwd', cwd || '/c'].concat(pace));
     if (running || queued) return result;
     status.textContent = 'The ' + (name === 'zelpix' ? 'intro' : 'viewer') +
         ' has ended; a key or click starts the viewer.';
