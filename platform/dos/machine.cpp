@@ -127,14 +127,19 @@ void MoveFar(FarPtr to, FarPtr from, uint16_t bytes) {
         : "memory");
     return;
   }
+  // Forward, dwords first: each is read before anything at or above it is
+  // written, so a target below an overlapping source comes out right too.
+  cx = bytes >> 2;
   asm volatile(
       "pushw %%es\n\t"
       "movw %w3, %%fs\n\t"
       "movw %w4, %%es\n\t"
+      "rep movsl %%fs:(%%si), %%es:(%%di)\n\t"
+      "movl %5, %%ecx\n\t"
       "rep movsb %%fs:(%%si), %%es:(%%di)\n\t"
       "popw %%es"
       : "+D"(di), "+S"(si), "+c"(cx)
-      : "r"(from.segment), "r"(to.segment)
+      : "r"(from.segment), "r"(to.segment), "r"(static_cast<uint32_t>(bytes & 3u))
       : "memory");
 }
 
