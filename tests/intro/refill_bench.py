@@ -54,7 +54,7 @@ RefillWatch Watch = {0, {1, 0}, 0, 0, 0, 0, 0, 0, 0, 0};
 uint16_t WatchPlayed() { return static_cast<uint16_t>(RingBytes - 1 - card::DmaCountLeft()); }
 namespace {
 void WatchHalfBegins() {
-  Watch.playing ^= 1;
+  Watch.playing = Watch.playing ^ 1u;
   if (!Watch.fresh[Watch.playing]) {
     if (Watch.misses == 0) Watch.first_miss = static_cast<uint16_t>(Watch.refills + 1);
     Watch.misses = static_cast<uint16_t>(Watch.misses + 1);
