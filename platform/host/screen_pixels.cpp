@@ -91,6 +91,21 @@ unsigned BlinkPhases(uint64_t now_ns) {
   return static_cast<unsigned>((now_ns / CursorPhaseNs) % 2 | ((now_ns / TextBlinkPhaseNs) % 2) << 1);
 }
 
+unsigned BlinkingParts(const ScreenImage& screen) {
+  if (!screen.text || screen.cells == nullptr) return 0;
+  const uint16_t shape = screen.cursor_shape;
+  const bool cursor_hidden = (shape & CursorOffBit) != 0 || ((shape >> 8) & 0x1F) > (shape & 0x1F) ||
+                             screen.cursor_column >= screen.columns || screen.cursor_row >= screen.rows;
+  unsigned parts = cursor_hidden ? 0 : 1;
+  if (screen.blink_enabled) {
+    const size_t cells = size_t{screen.columns} * screen.rows;
+    for (size_t i = 0; i < cells; ++i) {
+      if (screen.cells[i * 2 + 1] & 0x80) return parts | 2;
+    }
+  }
+  return parts;
+}
+
 uint64_t NextBlinkChangeNs(uint64_t now_ns) {
   // The text blinks at every second turn of the cursor.
   return (now_ns / CursorPhaseNs + 1) * CursorPhaseNs;

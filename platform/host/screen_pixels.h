@@ -55,6 +55,10 @@ void PaintText(const ScreenImage& screen, const TextFonts& fonts, uint64_t now_n
 // The cursor's phase (bit 0) and blinking text's (bit 1) at `now_ns`: the
 // text picture changes with them and with nothing else of the clock.
 unsigned BlinkPhases(uint64_t now_ns);
+// Which of those phases `screen` shows: bit 0 while its cursor is drawn
+// (not switched off, on the screen), bit 1 while blinking is on and a
+// cell has the blink bit.
+unsigned BlinkingParts(const ScreenImage& screen);
 // When BlinkPhases next changes after `now_ns`.
 uint64_t NextBlinkChangeNs(uint64_t now_ns);
 

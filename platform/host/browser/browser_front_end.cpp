@@ -66,6 +66,9 @@ constexpr uint32_t PauseOvershootUs = 5000;
 // A key wait wakes this long after the retrace that follows a blink phase
 // change, so that Present (which draws just after a retrace) shows it.
 constexpr uint64_t AfterRetraceNs = 1'000'000;
+// Where CanvasScreen's state holds which parts of the picture blink
+// (mode 13h: none).
+constexpr size_t BlinkingPartsAt = 10;
 
 struct WebKey {
   uint16_t code;  // 0: the break key
@@ -122,34 +125,44 @@ CanvasScreen::CanvasScreen() {
   CompleteFonts(fonts_);
 }
 
-void CanvasScreen::Show(bool even_unchanged) {
-  const ScreenImage screen = VisibleScreen();
+// What the picture depends on: the cells (or the frame), the DAC, the
+// cursor and the blink phases it shows. A page showing a still menu
+// repaints only when the cursor or the blinking text changes phase.
+void CanvasScreen::TakeState(const ScreenImage& screen, uint64_t now) {
   const bool graphics = screen.mode == 0x13;
-  // What the picture depends on: the cells (or the frame), the DAC, the
-  // cursor and the blink phases. A page showing a still menu repaints only
-  // when the cursor or the blinking text changes phase.
-  const uint64_t now = NowNs();
   const uint8_t* source = graphics ? At(pc::FarPtr{0xA000, 0}) : screen.cells;
   const size_t source_bytes = graphics ? 64000 : size_t{screen.columns} * screen.rows * 2;
   state_.assign({screen.mode, screen.columns, screen.rows, screen.cursor_column, screen.cursor_row,
                  static_cast<uint8_t>(screen.cursor_shape), static_cast<uint8_t>(screen.cursor_shape >> 8),
                  screen.char_height, screen.blink_enabled,
-                 static_cast<uint8_t>(graphics ? 0 : BlinkPhases(now))});
+                 static_cast<uint8_t>(graphics ? 0 : BlinkPhases(now) & BlinkingParts(screen)),
+                 static_cast<uint8_t>(graphics ? 0 : BlinkingParts(screen))});
   state_.insert(state_.end(), screen.dac, screen.dac + 768);
   state_.insert(state_.end(), source, source + source_bytes);
+}
+
+void CanvasScreen::Show(bool even_unchanged) {
+  const ScreenImage screen = VisibleScreen();
+  const uint64_t now = NowNs();
+  TakeState(screen, now);
   if (!even_unchanged && state_ == shown_state_) return;
   std::swap(state_, shown_state_);
-  if (graphics) {
-    PaintGraphics(source, screen.dac, picture_);
+  if (screen.mode == 0x13) {
+    PaintGraphics(At(pc::FarPtr{0xA000, 0}), screen.dac, picture_);
   } else {
     PaintText(screen, fonts_, now, picture_);
   }
   js_show_picture(picture_.pixels.data(), picture_.width, picture_.height);
 }
 
-uint64_t CanvasScreen::NextChangeNs(uint64_t now_ns) const {
-  // Nothing but the machine changes a picture in mode 13h.
-  if (!shown_state_.empty() && shown_state_[0] == 0x13) return UINT64_MAX;
+uint64_t CanvasScreen::NextChangeNs(uint64_t now_ns) {
+  // A screen the picture does not show yet (the frame after the program's
+  // last change, a blink phase) is due at the next frame.
+  TakeState(VisibleScreen(), now_ns);
+  if (state_ != shown_state_) return NextRetraceStartNs(now_ns) + AfterRetraceNs;
+  // Nothing but the machine changes a picture in mode 13h, or one with no
+  // cursor and no blinking text.
+  if (shown_state_[BlinkingPartsAt] == 0) return UINT64_MAX;
   return NextRetraceStartNs(NextBlinkChangeNs(now_ns)) + AfterRetraceNs;
 }
 

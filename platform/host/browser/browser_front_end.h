@@ -23,11 +23,14 @@ class CanvasScreen {
   // Reads the fonts embedded at /fonts (8x16 and 8x8 PSF).
   CanvasScreen();
   void Show(bool even_unchanged);
-  // When the picture last shown next changes by itself (the cursor's or
-  // the text's blink), at the frame that shows it; UINT64_MAX: never.
-  uint64_t NextChangeNs(uint64_t now_ns) const;
+  // When the picture should next change: at the next frame if it is not
+  // what the screen shows now, else at the frame after the cursor's or the
+  // text's next blink; UINT64_MAX: not by itself.
+  uint64_t NextChangeNs(uint64_t now_ns);
 
  private:
+  void TakeState(const ScreenImage& screen, uint64_t now_ns);
+
   TextFonts fonts_;
   Picture picture_;
   std::vector<uint8_t> state_, shown_state_;  // what the picture was painted from
