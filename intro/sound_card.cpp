@@ -128,11 +128,24 @@ void StartDma(uint32_t linear, uint16_t bytes) {
 
 void StopDma() { pc::Out8(DmaSingleMask, DmaMaskChannel1); }
 
-uint16_t DmaCountLeft() {
+namespace {
+
+uint16_t ReadCount1() {
   pc::Out8(DmaClearFlipFlop, 0);
   const uint8_t low = pc::In8(DmaCount1);
   const uint8_t high = pc::In8(DmaCount1);
   return static_cast<uint16_t>(low | high << 8);
+}
+
+}  // namespace
+
+// The count runs on while its two bytes are read one after the other: a
+// step from 0400h to 03FFh between them reads 0300h, a quarter of the ring
+// off. Read until two readings agree.
+uint16_t DmaCountLeft() {
+  uint16_t count = ReadCount1();
+  for (uint16_t again = ReadCount1(); again != count; again = ReadCount1()) count = again;
+  return count;
 }
 
 uint32_t RingStartInside(uint32_t area_linear, uint16_t bytes) {
