@@ -92,6 +92,15 @@ def substitute(path, old, new):
 
 
 def instrument(src, halves):
+    # The watch's code needs room the release's layout does not leave.
+    layout = src + "/intro/CMakeLists.txt"
+    with open(layout) as f:
+        text = f.read()
+    room = re.search(r"set\(INTRO_CODE_BYTES (\d+)\)", text)
+    if not room:
+        raise SystemExit("refill_bench: no INTRO_CODE_BYTES in %s" % layout)
+    with open(layout, "w") as f:
+        f.write(text.replace(room.group(0), "set(INTRO_CODE_BYTES %d)" % (int(room.group(1)) + 2048)))
     substitute(src + "/intro/player.h", "namespace intro {\n", "namespace intro {\n" + WATCH_DECLARATIONS)
     player = src + "/intro/player.cpp"
     substitute(player, "PlayerState Player;\n", "PlayerState Player;\n}  // namespace\n"
