@@ -1,7 +1,7 @@
 // The song rendered by libxmp (the Linux build): the module's bytes are
 // gathered from the data segment and DOS memory into one buffer, libxmp
 // plays it in ProTracker mode as unsigned 8-bit mono at the mix rate.
-#include <xmp.h>
+#include "intro/song_libxmp.h"
 
 #include <cstring>
 
@@ -48,14 +48,10 @@ bool StartSong(const uint8_t* header, uint16_t header_bytes, LinearAddress data,
     return false;
   }
   Song.loaded = true;
-  if (xmp_start_player(Song.context, rate_hz,
-                       XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED | XMP_FORMAT_MONO) != 0) {
+  if (StartLibxmpPlayer(Song.context, rate_hz) != 0) {
     Release();
     return false;
   }
-  xmp_set_player(Song.context, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
-  xmp_set_player(Song.context, XMP_PLAYER_DSP, 0);
-  xmp_set_player(Song.context, XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
   Song.playing = true;
   return true;
 }

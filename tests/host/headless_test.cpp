@@ -13,29 +13,17 @@
 
 #include "platform/host/headless_front_end.h"
 #include "platform/host/machine.h"
+#include "tests/support/files.h"
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using test_support::ReadText;
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 class ScriptedRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/host_headless_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    out = pattern;
-  }
-  void TearDown() override {
-    std::string command = "rm -rf '" + out + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
+  void SetUp() override { ASSERT_FALSE(out.empty()); }
 
   // Runs the script program on `script`; returns what EXIT.TXT says.
   std::string Run(const std::string& script_text, double timeout_s = 10) {
@@ -51,12 +39,13 @@ class ScriptedRun : public ::testing::Test {
     int result = host::RunProgram(options);
     EXPECT_TRUE(front_end.Ok()) << front_end.Error();
     EXPECT_TRUE(host::WriteExitFile(out, result));
-    return ReadAll(out + "/EXIT.TXT");
+    return ReadText(out + "/EXIT.TXT");
   }
 
-  std::string Snapshot(const std::string& name) { return ReadAll(out + "/" + name + ".SNP"); }
+  std::string Snapshot(const std::string& name) { return ReadText(out + "/" + name + ".SNP"); }
 
-  std::string out;
+  test_support::TempFolder folder_{"host_headless"};
+  const std::string& out = folder_.Path();
 };
 
 uint16_t Word(const std::string& bytes, size_t at) {
@@ -143,7 +132,7 @@ TEST_F(ScriptedRun, SnapshotsKeysAndExit) {
   EXPECT_EQ(first.substr(16 + 4000 + 21, 3), std::string("\x2A\x2A\x2A"));
   std::string second = Snapshot("SECOND");
   EXPECT_EQ(second.substr(20, 6), std::string("x\x07" "a\x07" "b\x07"));
-  EXPECT_EQ(ReadAll(out + "/STDOUT.TXT"), "start\n");
+  EXPECT_EQ(ReadText(out + "/STDOUT.TXT"), "start\n");
 }
 
 TEST_F(ScriptedRun, PollsLetEmptyChecksPass) {
@@ -158,7 +147,7 @@ TEST_F(ScriptedRun, PollsLetEmptyChecksPass) {
   // A poll that takes a key finds it waiting, so the program counts it as
   // no empty check: nothing before the first 'p', five before the second,
   // none more before the third.
-  EXPECT_EQ(ReadAll(out + "/STDOUT.TXT"), "start\nempty 0\nempty 5\nempty 5\n");
+  EXPECT_EQ(ReadText(out + "/STDOUT.TXT"), "start\nempty 0\nempty 5\nempty 5\n");
 }
 
 TEST_F(ScriptedRun, WaitingReadTakesStepsToo) {
@@ -201,9 +190,9 @@ TEST_F(ScriptedRun, HeadlessExecutableWritesTheResultsFolder) {
   std::string command = std::string(HEADLESS_PROGRAM) + " --script '" + script + "' --out '" +
                         results + "' --root '" + out + "' --cwd '" + out + "' --adapter ega";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(ReadAll(results + "/EXIT.TXT"), "7\n");
-  EXPECT_EQ(ReadAll(results + "/STDOUT.TXT"), "start\n");
-  std::string two = ReadAll(results + "/TWO.SNP");
+  EXPECT_EQ(ReadText(results + "/EXIT.TXT"), "7\n");
+  EXPECT_EQ(ReadText(results + "/STDOUT.TXT"), "start\n");
+  std::string two = ReadText(results + "/TWO.SNP");
   ASSERT_EQ(two.size(), 16u + 4000 + 768);
   EXPECT_EQ(two.substr(20, 2), std::string("k\x07"));
   EXPECT_EQ(two.substr(16 + 4000, 3), std::string("\xFF\xFF\xFF"));  // no DAC on an EGA
@@ -224,8 +213,8 @@ TEST_F(ScriptedRun, CrashIsRecordedInTheExitFile) {
                         "' --out '" + results + "' --root '" + out + "' --cwd '" + out +
                         "') 2>/dev/null";
   EXPECT_NE(std::system(command.c_str()), 0);
-  EXPECT_EQ(ReadAll(results + "/EXIT.TXT"), "crash\n");
-  EXPECT_EQ(ReadAll(results + "/STDOUT.TXT"), "start\n");
+  EXPECT_EQ(ReadText(results + "/EXIT.TXT"), "crash\n");
+  EXPECT_EQ(ReadText(results + "/STDOUT.TXT"), "start\n");
 }
 
 }  // namespace

@@ -1,15 +1,14 @@
 // The virtual PC's loader of a program's own MZ file: the load image in a
 // block of its own, relocated to it, and the files it refuses.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/host/machine.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -44,17 +43,9 @@ Loaded loaded;
 
 class ImageLoader : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char folder[] = "/tmp/intro_image_XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    folder_ = folder;
-  }
-  void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+  void SetUp() override { ASSERT_FALSE(folder_.empty()); }
 
-  void Write(const std::vector<uint8_t>& bytes) {
-    std::ofstream(folder_ + "/OWN.EXE", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  void Write(const std::vector<uint8_t>& bytes) { test_support::WriteFile(folder_ + "/OWN.EXE", bytes); }
   void Load() {
     host::RunOptions options;
     options.clock = host::ClockKind::Virtual;
@@ -67,7 +58,8 @@ class ImageLoader : public ::testing::Test {
       loaded.again = pc::LoadImageSegment("own.exe");
     });
   }
-  std::string folder_;
+  test_support::TempFolder temp_{"intro_image"};
+  const std::string& folder_ = temp_.Path();
 };
 
 TEST_F(ImageLoader, LoadsAndRelocatesTheImageOnce) {
@@ -101,7 +93,7 @@ TEST_F(ImageLoader, RefusesWhatIsNoLoadableImage) {
     Load();
     EXPECT_EQ(loaded.segment, 0) << c.what;
   }
-  std::system(("rm -f '" + folder_ + "/OWN.EXE'").c_str());
+  std::filesystem::remove(folder_ + "/OWN.EXE");
   Load();
   EXPECT_EQ(loaded.segment, 0) << "no file";
 }

@@ -6,23 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "intro/data.h"
 #include "intro_layout.h"
+#include "tests/support/files.h"
 
 namespace {
 
 namespace layout = intro::layout;
 using intro::DataSegmentRecord;
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
-}
+using test_support::ReadFile;
 
 class ExeLayout : public ::testing::Test {
  protected:

@@ -3,45 +3,40 @@
 // code, the timer unmasked), a key already waiting, the file missing or
 // cut short, the card at other ports and IRQs, and no card or no interrupt.
 #include <gtest/gtest.h>
-#include <xmp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "intro/song_libxmp.h"
 #include "intro_layout.h"
 #include "platform/host/headless_front_end.h"
 #include "platform/host/machine.h"
+#include "tests/support/files.h"
+#include "tests/support/snapshot.h"
 
 namespace {
+
+using test_support::ReadFile;
+using test_support::ReadSnapshot;
+using test_support::ReadText;
+using test_support::Snapshot;
+using test_support::WriteFile;
 
 constexpr char Credit[] = "Thankyou to Quendrix.\n\r";
 constexpr char Found[] = "Sound Blaster found at Address 220h, IRQ 7.\n\r";
 constexpr char NotFound[] = "Sound Blaster not found or IRQ error.\n\r";
 constexpr char Corrupted[] = "EXE File corrupted.\n\r";
-constexpr size_t TextSnapshotBytes = 4784;
-constexpr size_t FrameSnapshotBytes = 64784;
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
-}
-
-std::string ReadText(const std::string& path) {
-  std::vector<uint8_t> bytes = ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+// A whole snapshot of an 80 x 25 text screen: the page and the DAC, no frame.
+bool TextScreen(const Snapshot& s) {
+  return s.valid && s.text.size() == 4000 && s.dac.size() == 768 && s.frame.empty();
 }
 
 // The module as the Linux intro's renderer plays it from the start.
@@ -50,10 +45,7 @@ std::vector<uint8_t> RenderModule(size_t samples) {
   std::vector<uint8_t> out(samples, 0);
   xmp_context context = xmp_create_context();
   EXPECT_EQ(xmp_load_module_from_memory(context, module.data(), static_cast<long>(module.size())), 0);
-  xmp_start_player(context, 22000, XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED | XMP_FORMAT_MONO);
-  xmp_set_player(context, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
-  xmp_set_player(context, XMP_PLAYER_DSP, 0);
-  xmp_set_player(context, XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
+  intro::StartLibxmpPlayer(context, 22000);
   xmp_play_buffer(context, out.data(), static_cast<int>(out.size()), 0);
   xmp_end_player(context);
   xmp_release_module(context);
@@ -110,13 +102,10 @@ struct RunResult {
 class IntroRuns : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/intro_runs_XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    root_ = folder;
+    ASSERT_FALSE(root_.empty());
     exe_ = ReadFile(ZELPIX_EXE);
     ASSERT_GT(exe_.size(), 100000u) << ZELPIX_EXE;
   }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
 
   // Runs the intro from `script` in root_; `before` runs on the fresh
   // machine just before the program starts.
@@ -124,7 +113,7 @@ class IntroRuns : public ::testing::Test {
                      void (*before)() = nullptr) {
     RunResult run;
     run.out = root_ + "/out";
-    std::system(("rm -rf '" + run.out + "'").c_str());
+    std::filesystem::remove_all(run.out);
     EXPECT_EQ(::mkdir(run.out.c_str(), 0755), 0);
     host::Script script;
     std::string error;
@@ -157,7 +146,8 @@ class IntroRuns : public ::testing::Test {
     return run;
   }
 
-  std::string root_;
+  test_support::TempFolder folder_{"intro_runs"};
+  const std::string& root_ = folder_.Path();
   std::vector<uint8_t> exe_;
 };
 
@@ -171,11 +161,13 @@ TEST_F(IntroRuns, PlaysWithPictureAndScopeThenShowsTheEndScreen) {
   EXPECT_EQ(run.timer_mask_after & 1, 0) << "IRQ 0 runs again after the intro";
   EXPECT_TRUE(run.key_ring_empty_after) << "the key is consumed";
 
-  std::vector<uint8_t> play = ReadFile(run.out + "/PLAY.SNP");
-  ASSERT_EQ(play.size(), FrameSnapshotBytes);
-  EXPECT_EQ(play[5], 0x13);
-  const uint8_t* dac = play.data() + 16;
-  const uint8_t* frame = play.data() + 784;
+  const Snapshot play = ReadSnapshot(run.out + "/PLAY.SNP");
+  ASSERT_TRUE(play.valid);
+  ASSERT_EQ(play.dac.size(), 768u);
+  ASSERT_EQ(play.frame.size(), 64000u);
+  EXPECT_EQ(play.mode, 0x13);
+  const uint8_t* dac = play.dac.data();
+  const uint8_t* frame = play.frame.data();
   std::vector<uint8_t> palette = ReadFile(PALETTE_FILE);
   std::vector<uint8_t> picture = ReadFile(PICTURE_FILE);
   ASSERT_EQ(palette.size(), 768u);
@@ -201,14 +193,14 @@ TEST_F(IntroRuns, PlaysWithPictureAndScopeThenShowsTheEndScreen) {
   EXPECT_EQ(off_picture, 0);
   EXPECT_EQ(bad_columns, 0);
 
-  std::vector<uint8_t> end = ReadFile(run.out + "/END.SNP");
-  ASSERT_EQ(end.size(), TextSnapshotBytes);
-  EXPECT_EQ(end[5], 3);   // text mode 3
-  EXPECT_EQ(end[8], 0);   // cursor column
-  EXPECT_EQ(end[9], 10);  // cursor row
+  const Snapshot end = ReadSnapshot(run.out + "/END.SNP");
+  ASSERT_TRUE(TextScreen(end));
+  EXPECT_EQ(end.mode, 3);
+  EXPECT_EQ(end.cursor_column, 1);
+  EXPECT_EQ(end.cursor_row, 11);
   std::vector<uint8_t> end_screen = ReadFile(ENDSCREEN_FILE);
   ASSERT_EQ(end_screen.size(), 4000u);
-  EXPECT_TRUE(std::equal(end_screen.begin(), end_screen.end(), end.begin() + 16));
+  EXPECT_EQ(end.text, end_screen);
 
   // 400 ms: the first half of the ring plays silence, then the module from
   // its start, each half refilled in turn with no gap and no repeat.
@@ -233,9 +225,9 @@ TEST_F(IntroRuns, AKeyWaitingAtTheStartEndsAfterOneFrame) {
   // One frame of the silent ring: every dot on row 100.
   std::vector<uint8_t> sound = ReadFile(run.out + "/SOUND.RAW");
   EXPECT_LT(sound.size(), 1024u);
-  std::vector<uint8_t> end = ReadFile(run.out + "/END.SNP");
-  ASSERT_EQ(end.size(), TextSnapshotBytes);
-  EXPECT_EQ(end[9], 10);
+  const Snapshot end = ReadSnapshot(run.out + "/END.SNP");
+  ASSERT_TRUE(TextScreen(end));
+  EXPECT_EQ(end.cursor_row, 11);
 }
 
 // No file in the current directory: the module cannot be read, after the
@@ -252,7 +244,7 @@ TEST_F(IntroRuns, AMissingOrCutFileSaysTheFileIsCorrupted) {
                         Case{"ends before the module", module - 24, false},
                         Case{"patterns cut", module + 1084 + 5000, false},
                         Case{"one byte short", exe_.size() - 1, false}}) {
-    std::system(("rm -f '" + root_ + "/ZELPIX.EXE'").c_str());
+    std::filesystem::remove(root_ + "/ZELPIX.EXE");
     if (c.bytes) {
       WriteFile(root_ + "/ZELPIX.EXE",
                 std::vector<uint8_t>(exe_.begin(), exe_.begin() + static_cast<long>(c.bytes)));
@@ -262,9 +254,9 @@ TEST_F(IntroRuns, AMissingOrCutFileSaysTheFileIsCorrupted) {
     EXPECT_EQ(run.stdout_text,
               c.card_found ? std::string(Credit) + Found + Corrupted : std::string(Corrupted))
         << c.what;
-    std::vector<uint8_t> end = ReadFile(run.out + "/END.SNP");
-    ASSERT_EQ(end.size(), TextSnapshotBytes) << c.what;
-    EXPECT_EQ(end[5], 3) << c.what;
+    const Snapshot end = ReadSnapshot(run.out + "/END.SNP");
+    ASSERT_TRUE(TextScreen(end)) << c.what;
+    EXPECT_EQ(end.mode, 3) << c.what;
     EXPECT_FALSE(std::ifstream(run.out + "/SOUND.RAW")) << c.what << ": nothing played";
   }
 }
@@ -301,9 +293,9 @@ TEST_F(IntroRuns, NoCardOrNoInterruptEndsAfterItsMessage) {
     EXPECT_EQ(run.exit_code, 0) << where;
     EXPECT_EQ(run.stdout_text, std::string(Credit) + NotFound) << where;
     EXPECT_TRUE(run.after == run.before) << where << ": vectors or mask not put back";
-    std::vector<uint8_t> end = ReadFile(run.out + "/END.SNP");
-    ASSERT_EQ(end.size(), TextSnapshotBytes) << where;
-    EXPECT_EQ(end[5], 3) << where;
+    const Snapshot end = ReadSnapshot(run.out + "/END.SNP");
+    ASSERT_TRUE(TextScreen(end)) << where;
+    EXPECT_EQ(end.mode, 3) << where;
   }
 }
 

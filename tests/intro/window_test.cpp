@@ -6,7 +6,6 @@
 // Skipped when SDL cannot start here.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <xmp.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,21 +17,18 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "intro/song_libxmp.h"
 #include "platform/host/machine.h"
 #include "platform/host/sdl_front_end.h"
+#include "tests/support/files.h"
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
-}
+using test_support::ReadFile;
 
 // The first `count` samples of the module that are not 128, as libxmp
 // plays it for the intro.
@@ -40,10 +36,7 @@ std::vector<uint8_t> MusicHeard(size_t count) {
   std::vector<uint8_t> module = ReadFile(MODULE_FILE);
   xmp_context context = xmp_create_context();
   EXPECT_EQ(xmp_load_module_from_memory(context, module.data(), static_cast<long>(module.size())), 0);
-  xmp_start_player(context, 22000, XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED | XMP_FORMAT_MONO);
-  xmp_set_player(context, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
-  xmp_set_player(context, XMP_PLAYER_DSP, 0);
-  xmp_set_player(context, XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
+  intro::StartLibxmpPlayer(context, 22000);
   std::vector<uint8_t> heard;
   uint8_t buffer[1024];
   while (heard.size() < count) {
@@ -113,12 +106,10 @@ std::string Alphanumerics(const std::string& text) {
 }
 
 TEST(IntroWindow, PlaysUntilTheWindowClosesThenLeavesTheEndScreen) {
-  char folder[] = "/tmp/intro_window_XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  const std::string root = folder;
-  const std::vector<uint8_t> exe = ReadFile(ZELPIX_EXE);
-  std::ofstream(root + "/ZELPIX.EXE", std::ios::binary)
-      .write(reinterpret_cast<const char*>(exe.data()), static_cast<std::streamsize>(exe.size()));
+  const test_support::TempFolder folder("intro_window");
+  const std::string& root = folder.Path();
+  ASSERT_FALSE(root.empty());
+  test_support::WriteFile(root + "/ZELPIX.EXE", ReadFile(ZELPIX_EXE));
   const std::string audio_file = root + "/audio.raw";
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -132,7 +123,7 @@ TEST(IntroWindow, PlaysUntilTheWindowClosesThenLeavesTheEndScreen) {
   options.front_end = &window;
   options.clock = host::ClockKind::Real;
   options.root = "/";
-  options.current_directory = folder;
+  options.current_directory = root.c_str();
   EXPECT_EQ(host::RunProgram(options), 0) << "the close is a keystroke to the intro";
   EXPECT_EQ(window.AudioRate(), 22222u);
 
@@ -162,7 +153,6 @@ TEST(IntroWindow, PlaysUntilTheWindowClosesThenLeavesTheEndScreen) {
   }
   EXPECT_EQ(at, plain.size()) << "nothing below the cursor's row";
   EXPECT_FALSE(host::BlankTextScreen()) << "the end screen stays up in the window";
-  std::system(("rm -rf '" + root + "'").c_str());
 }
 
 // Shift, Ctrl, Alt and the lock keys alone give the BIOS no keystroke, so
@@ -177,8 +167,8 @@ TEST(IntroWindow, ModifierKeysAloneGiveNoKeystroke) {
 // Started where its file is not: the messages are in the terminal, the
 // window's text screen is blank, so it is not kept up and leaves nothing.
 TEST(IntroWindow, AFailedStartLeavesNoScreen) {
-  char folder[] = "/tmp/intro_window_XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const test_support::TempFolder folder("intro_window");
+  ASSERT_FALSE(folder.Path().empty());
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   host::SdlFrontEnd window;
@@ -187,11 +177,10 @@ TEST(IntroWindow, AFailedStartLeavesNoScreen) {
   options.front_end = &window;
   options.clock = host::ClockKind::Real;
   options.root = "/";
-  options.current_directory = folder;
+  options.current_directory = folder.Path().c_str();
   EXPECT_EQ(host::RunProgram(options), 0);
   EXPECT_TRUE(host::BlankTextScreen());
   EXPECT_EQ(host::TextAboveCursor(host::ColourDepth::Direct24), "");
-  ::rmdir(folder);
 }
 
 // What the process writes to stderr while it lives.

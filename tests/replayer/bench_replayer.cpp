@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "intro/replayer.h"
+#include "intro/song_libxmp.h"
 #include "tests/replayer/module_builder.h"
 
 using namespace replayer_test;
@@ -61,10 +62,7 @@ int main(int argc, char** argv) {
   } else {
     xmp_context ctx = xmp_create_context();
     if (xmp_load_module_from_memory(ctx, bytes.data(), static_cast<long>(bytes.size())) != 0) return 1;
-    xmp_start_player(ctx, 22000, XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED | XMP_FORMAT_MONO);
-    xmp_set_player(ctx, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
-    xmp_set_player(ctx, XMP_PLAYER_DSP, 0);
-    xmp_set_player(ctx, XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
+    intro::StartLibxmpPlayer(ctx, 22000);
     if (std::strcmp(argv[1], "xmp-frames") == 0) {  // one tick at a time, no copy
       for (long done = 0; done < samples;) {
         xmp_play_frame(ctx);

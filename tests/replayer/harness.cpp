@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "intro/replayer.h"
+#include "intro/song_libxmp.h"
 
 namespace replayer_test {
 namespace {
@@ -58,10 +59,7 @@ Run RunLibxmp(const std::vector<uint8_t>& module, int ticks, int passes) {
     return run;
   }
   run.loaded = true;
-  xmp_start_player(ctx, MixRate_hz, XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED | XMP_FORMAT_MONO);
-  xmp_set_player(ctx, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
-  xmp_set_player(ctx, XMP_PLAYER_DSP, 0);
-  xmp_set_player(ctx, XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
+  intro::StartLibxmpPlayer(ctx, MixRate_hz);
   for (int i = 0; i < ticks; ++i) {
     if (xmp_play_frame(ctx) != 0) break;
     xmp_frame_info info;

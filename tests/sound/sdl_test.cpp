@@ -4,17 +4,14 @@
 // when SDL cannot start here.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/host/machine.h"
 #include "platform/host/sdl_front_end.h"
+#include "tests/support/files.h"
 
 #include <SDL2/SDL.h>
 
@@ -32,9 +29,9 @@ class TestWindow : public host::SdlFrontEnd {
 };
 
 TEST(SoundSdl, TheWindowPlaysTheCardsStream) {
-  char folder[] = "/tmp/sound_sdl_XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  std::string audio_file = std::string(folder) + "/audio.raw";
+  const test_support::TempFolder folder("sound_sdl");
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string audio_file = folder.Path() + "/audio.raw";
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", audio_file.c_str(), 1);
@@ -54,8 +51,7 @@ TEST(SoundSdl, TheWindowPlaysTheCardsStream) {
   EXPECT_FALSE(window.AudioOpen());  // closed by Finish
   EXPECT_EQ(window.AudioRate(), 22222u);
 
-  std::ifstream file(audio_file, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+  const std::vector<uint8_t> bytes = test_support::ReadFile(audio_file);
   // Silence (the lead, gaps) aside, the file is the stream from its start.
   std::vector<uint8_t> heard;
   for (uint8_t b : bytes) {
@@ -65,7 +61,6 @@ TEST(SoundSdl, TheWindowPlaysTheCardsStream) {
   size_t wrong = 0;
   for (size_t i = 0; i < heard.size(); ++i) wrong += heard[i] != StreamSample(i);
   EXPECT_EQ(wrong, 0u);
-  std::system((std::string("rm -rf '") + folder + "'").c_str());
 }
 
 // A window on the virtual PC as it is after power-on (text mode 3).

@@ -3,14 +3,11 @@
 #include "tests/viewer/session.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
+#include <filesystem>
+
+#include "tests/support/files.h"
 
 #ifndef VIEWER_HEADLESS
 #error "VIEWER_HEADLESS names the headless viewer"
@@ -20,56 +17,11 @@ namespace viewer_test {
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-uint16_t Word(const std::string& b, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
-}
-
-Snapshot ParseSnapshot(const std::string& b) {
-  Snapshot s;
-  if (b.size() < 16 || b.compare(0, 4, "SNAP") != 0) return s;
-  s.mode = static_cast<uint8_t>(b[5]);
-  s.columns = static_cast<uint8_t>(b[6]);
-  s.rows = static_cast<uint8_t>(b[7]);
-  s.cursor_column = static_cast<uint8_t>(b[8] + 1);
-  s.cursor_row = static_cast<uint8_t>(b[9] + 1);
-  s.cursor_shape = Word(b, 10);
-  const uint16_t text_bytes = Word(b, 12);
-  if (b.size() >= 16u + text_bytes) s.text.assign(b.begin() + 16, b.begin() + 16 + text_bytes);
-  return s;
-}
+using test_support::ReadText;
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 }  // namespace
-
-uint8_t Snapshot::Char(int column, int row) const {
-  const size_t at = (static_cast<size_t>(row - 1) * columns + (column - 1)) * 2;
-  return at < text.size() ? text[at] : 0;
-}
-
-uint8_t Snapshot::Attr(int column, int row) const {
-  const size_t at = (static_cast<size_t>(row - 1) * columns + (column - 1)) * 2 + 1;
-  return at < text.size() ? text[at] : 0;
-}
-
-std::string Snapshot::Text(int column, int row, int length) const {
-  std::string out;
-  for (int i = 0; i < length; ++i) out += static_cast<char>(Char(column + i, row));
-  return out;
-}
-
-std::string Snapshot::Row(int row) const {
-  std::string out = Text(1, row, columns);
-  while (!out.empty() && (out.back() == ' ' || out.back() == 0)) out.pop_back();
-  return out;
-}
 
 const Snapshot& Session::Snap(const std::string& name) const {
   static const Snapshot missing;
@@ -79,7 +31,8 @@ const Snapshot& Session::Snap(const std::string& name) const {
 
 std::string ScratchFolder(const std::string& name) {
   const std::string path = std::string(VIEWER_SCRATCH) + "/" + name;
-  std::system(("rm -rf " + Quote(path) + " && mkdir -p " + Quote(path)).c_str());
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
   return path;
 }
 
@@ -93,16 +46,16 @@ Session RunSession(const std::string& folder, const std::string& script_path,
   std::system(command.c_str());
 
   Session session;
-  session.exit = ReadAll(out + "/EXIT.TXT");
+  session.exit = ReadText(out + "/EXIT.TXT");
   while (!session.exit.empty() && (session.exit.back() == '\n' || session.exit.back() == '\r')) {
     session.exit.pop_back();
   }
-  session.standard_output = ReadAll(out + "/STDOUT.TXT");
+  session.standard_output = ReadText(out + "/STDOUT.TXT");
   if (DIR* dir = opendir(out.c_str())) {
     while (dirent* e = readdir(dir)) {
       const std::string name = e->d_name;
       if (name.size() > 4 && name.compare(name.size() - 4, 4, ".SNP") == 0) {
-        session.snaps[name.substr(0, name.size() - 4)] = ParseSnapshot(ReadAll(out + "/" + name));
+        session.snaps[name.substr(0, name.size() - 4)] = test_support::ReadSnapshot(out + "/" + name);
       }
     }
     closedir(dir);

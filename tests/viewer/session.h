@@ -7,21 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/snapshot.h"
+
 namespace viewer_test {
 
-struct Snapshot {
-  uint8_t mode = 0, columns = 0, rows = 0;
-  uint8_t cursor_column = 0, cursor_row = 0;  // 1-based here
-  uint16_t cursor_shape = 0;
-  std::vector<uint8_t> text;  // rows * columns cells of character, attribute
-
-  uint8_t Char(int column, int row) const;
-  uint8_t Attr(int column, int row) const;
-  // `length` characters from (column, row).
-  std::string Text(int column, int row, int length) const;
-  // The whole row without its trailing blanks.
-  std::string Row(int row) const;
-};
+using test_support::Snapshot;
 
 struct Session {
   std::string exit;  // "0", "2", "timeout", ...
