@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import compare  # noqa: E402
 import dosbox_run  # noqa: E402
 import rigscript  # noqa: E402
+from snapshot import Snapshot  # noqa: E402
 
 SCRIPT = "snap END\n"  # taken when the program has ended
 REFUSED = b"EXE File corrupted.\n\r"
@@ -100,7 +101,7 @@ def main():
             if read("EXIT.TXT") != b"0\n":
                 problems.append("%s: exit %r" % (where, read("EXIT.TXT")))
             end = read("END.SNP")
-            if end is None or end[5] != 3:
+            if end is None or Snapshot(end).mode != 3:
                 problems.append("%s: not left in text mode 3" % where)
         problems += compare.labelled(name, dos_out, host_out)
     return compare.verdict(problems, o.work, "%d cut copies refused on both machines "

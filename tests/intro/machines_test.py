@@ -21,15 +21,14 @@ SCRIPT = "polls 300\nsnap PLAY\nkey Esc\nsnap END\n"
 # The DOS run gets a command line, the host run none: it must make no
 # difference.
 ARGUMENTS = "/? zelpix.exe " + "x" * 64  # the rig takes 79 characters
-FRAME_SNAPSHOT_BYTES = 64784
 DOT = 15
 
 
-def frame_problems(name, data):
+def frame_problems(name, s):
     """What is wrong with one machine's mode 13h snapshot on its own."""
-    if len(data) != FRAME_SNAPSHOT_BYTES or data[5] != 0x13:
-        return ["%s: PLAY.SNP is not a mode 13h snapshot (%d bytes)" % (name, len(data))]
-    frame = data[784:]
+    if s.error or s.mode != 0x13 or not s.dac or not s.frame:
+        return ["%s: PLAY.SNP is not a mode 13h snapshot (%d bytes)" % (name, len(s.data))]
+    frame = s.frame
     problems = []
     for x in range(320):
         dots = [row for row in range(36, 164) if frame[row * 320 + x] == DOT]
@@ -42,11 +41,11 @@ def frame_problems(name, data):
 
 def compare_frames(a, b):
     problems = []
-    if a[:16] != b[:16]:
+    if a.fields != b.fields:
         problems.append("PLAY.SNP headers differ")
-    if a[16 + 3:784] != b[16 + 3:784]:
+    if a.dac[3:] != b.dac[3:]:
         problems.append("PLAY.SNP: DAC entries 1-255 differ")
-    fa, fb = a[784:], b[784:]
+    fa, fb = a.frame, b.frame
     for k in range(64000):
         if fa[k] != fb[k] and fa[k] != DOT and fb[k] != DOT:
             problems.append("PLAY.SNP: pixel (%d,%d) differs outside the dots: %d, %d"
@@ -67,6 +66,7 @@ def main():
     import compare  # noqa: E402
     import dosbox_run  # noqa: E402
     import rigscript  # noqa: E402
+    import snapshot  # noqa: E402
 
     os.makedirs(o.work, exist_ok=True)
     script = os.path.join(o.work, "script.txt")
@@ -99,8 +99,7 @@ def main():
         print("\n".join(problems))
         return 1
     for name, folder in (("dosbox", dos_out), ("host", host_out)):
-        with open(os.path.join(folder, "PLAY.SNP"), "rb") as f:
-            plays[name] = f.read()
+        plays[name] = snapshot.read(os.path.join(folder, "PLAY.SNP"))
         problems += frame_problems(name, plays[name])
         os.rename(os.path.join(folder, "PLAY.SNP"), os.path.join(folder, "PLAY.FRAME"))
     if not problems:

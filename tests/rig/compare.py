@@ -11,39 +11,15 @@ Exit status: 0 identical, 1 different, 2 a folder could not be read.
 
 import argparse
 import os
-import struct
 import sys
 
-HEADER = struct.Struct("<4sBBBBBBHHH")
-HEADER_FIELDS = ("magic", "version", "mode", "columns", "rows", "cursor column",
-                 "cursor row", "cursor shape", "text bytes", "flags")
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from snapshot import HEADER_FIELDS, Snapshot  # noqa: E402
+
 MAX_ROWS_SHOWN = 12
 MAX_CELLS_SHOWN = 6
 MAX_ENTRIES_SHOWN = 16
-
-
-class Snapshot:
-    def __init__(self, data):
-        self.data = data
-        self.error = None
-        if len(data) < HEADER.size:
-            self.error = "only %d bytes, shorter than a header" % len(data)
-            return
-        self.fields = HEADER.unpack_from(data)
-        (self.magic, self.version, self.mode, self.columns, self.rows, _, _, _,
-         self.text_bytes, self.flags) = self.fields
-        at = HEADER.size
-        self.text = data[at:at + self.text_bytes]
-        at += self.text_bytes
-        self.dac = data[at:at + 768] if self.flags & 1 else b""
-        at += len(self.dac)
-        self.frame = data[at:at + 64000] if self.flags & 2 else b""
-        expected = (HEADER.size + self.text_bytes + (768 if self.flags & 1 else 0)
-                    + (64000 if self.flags & 2 else 0))
-        if self.magic != b"SNAP":
-            self.error = "magic %r is not SNAP" % self.magic
-        elif len(data) != expected or len(self.text) != self.text_bytes:
-            self.error = "%d bytes where the header announces %d" % (len(data), expected)
 
 
 def shown(byte):

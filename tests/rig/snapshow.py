@@ -12,7 +12,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from compare import HEADER_FIELDS, Snapshot  # noqa: E402
+from snapshot import HEADER_FIELDS, Snapshot  # noqa: E402
 
 
 def main():

@@ -6,9 +6,14 @@ of the snapshot's DAC (or the standard ones) and blinking cells shown on.
     render_png.py SNAPSHOT.SNP OUT.png [--font default8x16.psf.gz]
 """
 import gzip
+import os
 import struct
 import sys
 import zlib
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rig"))
+from snapshot import Snapshot  # noqa: E402
 
 FONT = "/usr/share/consolefonts/default8x16.psf.gz"
 
@@ -67,16 +72,13 @@ TEXT_DAC = [0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63]
 
 
 def read_snapshot(path):
-    b = open(path, "rb").read()
-    assert b[:4] == b"SNAP", "not a snapshot"
-    mode, columns, rows = b[5], b[6], b[7]
-    text_bytes, flags = struct.unpack_from("<HH", b, 12)
-    text = b[16:16 + text_bytes]
+    with open(path, "rb") as f:
+        s = Snapshot(f.read())
+    assert s.error is None, "not a snapshot: %s" % s.error
     colours = STANDARD
-    if flags & 1:
-        dac = b[16 + text_bytes:16 + text_bytes + 768]
-        colours = [tuple(dac[3 * e:3 * e + 3]) for e in TEXT_DAC]
-    return mode, columns, rows, text, colours
+    if s.dac:
+        colours = [tuple(s.dac[3 * e:3 * e + 3]) for e in TEXT_DAC]
+    return s.mode, s.columns, s.rows, s.text, colours
 
 
 def png(path, width, height, rows):

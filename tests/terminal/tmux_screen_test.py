@@ -26,6 +26,10 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rig"))
+from snapshot import Snapshot  # noqa: E402
+
 STEPS = [("MENU", []), ("DOWN", ["Down", "Down"])]
 
 PALETTE = [0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
@@ -63,9 +67,8 @@ def glyph(byte):
 def expected_screen(snapshot, ansi):
     """Each cell's look from a snapshot: ('solid', colour) or (glyph, fg, bg);
     None for a blinking cell, which may show either phase."""
-    columns, rows = snapshot[6], snapshot[7]
-    text = snapshot[16:16 + columns * rows * 2]
-    dac = snapshot[16 + columns * rows * 2:][:768]
+    columns, rows = snapshot.columns, snapshot.rows
+    text, dac = snapshot.text, snapshot.dac
 
     def colour(c):
         e = PALETTE[c]
@@ -188,7 +191,7 @@ def check_depth(o, name, environment, arguments, ansi):
             for key in keys:
                 tmux("send-keys", "-t", "v", key)
             with open(os.path.join(out, snap + ".SNP"), "rb") as f:
-                columns, rows, want = expected_screen(f.read(), ansi)
+                columns, rows, want = expected_screen(Snapshot(f.read()), ansi)
             # The fades take a while: wait until the screen matches, at
             # most 60 s (a loaded machine may be slow).
             deadline = time.monotonic() + 60
@@ -218,7 +221,7 @@ def check_depth(o, name, environment, arguments, ansi):
 def check_painter(o, snapshot, ansi):
     name = "%s %s" % (os.path.basename(snapshot), "16" if ansi else "24bit")
     with open(snapshot, "rb") as f:
-        columns, rows, want = expected_screen(f.read(), ansi)
+        columns, rows, want = expected_screen(Snapshot(f.read()), ansi)
     # The pane stays alive after the painter: a dead pane gets a line of
     # its own at the bottom, which scrolls the screen.
     done = os.path.join(o.work, "painted")

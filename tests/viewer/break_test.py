@@ -21,6 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import compare  # noqa: E402
 import dosbox_run  # noqa: E402
 import rigscript  # noqa: E402
+import snapshot as snp  # noqa: E402
 
 # What comes before the break; the screen is recorded just before it
 # (BEFORE) and after the program has ended (END). The program empties the
@@ -41,10 +42,9 @@ SESSIONS = 4
 
 
 def snapshot(folder, name):
-    with open(os.path.join(folder, name + ".SNP"), "rb") as f:
-        data = f.read()
-    return {"column": data[8], "row": data[9], "shape": data[10] | data[11] << 8,
-            "rows": data[7], "cells": bytearray(data[16:16 + COLUMNS * ROWS * 2])}
+    s = snp.read(os.path.join(folder, name + ".SNP"))
+    return {"column": s.cursor_column, "row": s.cursor_row, "shape": s.cursor_shape,
+            "rows": s.rows, "cells": bytearray(s.text[:COLUMNS * ROWS * 2])}
 
 
 def problems_of(machine, case, folder):

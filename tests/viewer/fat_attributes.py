@@ -15,6 +15,7 @@ import threading
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rig"))
 import dosbox_run  # noqa: E402
+from snapshot import Snapshot  # noqa: E402
 
 SECTOR = 512
 DATA_SECTOR = 33  # 1 boot sector, two FATs of 9, a root of 14 sectors
@@ -88,8 +89,7 @@ def floppy_image():
 
 def screen_row(snapshot, row):
     """Row (1-based) of an 80-column text snapshot, as text."""
-    text = snapshot[16:16 + 4000]
-    return bytes(text[(row - 1) * 160:row * 160:2]).decode("latin-1")
+    return Snapshot(snapshot).row(row - 1)
 
 
 def names(snapshot):

@@ -30,6 +30,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rig"))
 import dosbox_run  # noqa: E402
+from snapshot import Snapshot  # noqa: E402
 
 MARK = b"END-OF-ART"
 TRAILER = b"\x1b[0m\x1b[25;1H" + MARK
@@ -83,8 +84,8 @@ def dosbox_seconds(o, content, runs):
             seconds = dosbox_run.run(o.rig, os.path.join(folder, "KOLVAVW.EXE"), script, out,
                                      root=folder, timeout_s=600, cycles=o.cycles)
             with open(os.path.join(out, "SHOWN.SNP"), "rb") as f:
-                snap = f.read()
-            return seconds, snap[16:16 + 4000]
+                snap = Snapshot(f.read())
+            return seconds, snap.text
         finally:
             shutil.rmtree(folder, ignore_errors=True)
             shutil.rmtree(out, ignore_errors=True)
