@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/host/front_end.h"
+#include "platform/host/sound_blaster.h"
 #include "platform/pc.h"
 
 namespace host {
@@ -198,8 +199,8 @@ struct RunOptions {
   bool sound_card = true;  // false: no Sound Blaster, its ports read FFh
   // Where the Sound Blaster sits: base port (210h-260h) and IRQ line, as its
   // jumpers set them.
-  uint16_t sound_card_base = 0x220;
-  uint8_t sound_card_irq = 7;
+  uint16_t sound_card_base = SoundBlasterBase;
+  uint8_t sound_card_irq = SoundBlasterIrq;
 };
 
 // Exit codes are 0-255; a run ended by the front end (timeout) gives this.
