@@ -12,12 +12,6 @@ constexpr uint16_t ScreenBytes = 64000;
 constexpr uint8_t DotColour = 15;
 constexpr uint8_t EndCursorRow = 10;
 
-// Entry v of RowOffsets: the screen offset of the row sample v is drawn
-// on, (36 + v / 2) * 320; silence (128) lies on row 100.
-constexpr uint16_t RowOffsetOf(uint8_t sample) {
-  return static_cast<uint16_t>((ScopeTopRow + sample / 2) * 320);
-}
-
 // The picture's segment, the program's data segment: where the load image
 // holds them.
 uint16_t PictureSegment();

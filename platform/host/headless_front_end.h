@@ -67,7 +67,6 @@ class HeadlessFrontEnd : public FrontEnd {
   void StandardOutput(const char* bytes, size_t count) override;
   // Kept for SOUND.RAW, written by Finish when anything was played.
   void Sound(const uint8_t* samples, size_t count, uint32_t rate_hz) override;
-  const std::vector<uint8_t>& SoundPlayed() const { return sound_; }
 
   // False once writing a result failed; `Error` says which.
   bool Ok() const { return error_.empty(); }

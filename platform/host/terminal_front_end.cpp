@@ -271,7 +271,6 @@ void TerminalFrontEnd::Present(bool force) {
   notice_due_ = false;
   if (frame_.empty()) return;
   WriteAll(Terminal.fd, frame_.data(), frame_.size());  // one write per frame
-  frame_bytes_ += frame_.size();
   ++frames_;
 }
 

@@ -49,7 +49,6 @@ class TerminalFrontEnd : public FrontEnd {
 
   ColourDepth Depth() const { return renderer_.Depth(); }
   // Bytes written to the terminal for frames so far, and the frames.
-  uint64_t FrameBytes() const { return frame_bytes_; }
   uint64_t Frames() const { return frames_; }
 
  private:
@@ -70,7 +69,6 @@ class TerminalFrontEnd : public FrontEnd {
   std::string notice_;  // the size notice in force, empty when none
   bool notice_due_ = true;  // the terminal was cleared since it was drawn
   bool leave_screen_ = false;
-  uint64_t frame_bytes_ = 0;
   uint64_t frames_ = 0;
 };
 
