@@ -8,25 +8,12 @@
 #include <cstring>
 
 #include "platform/host/machine.h"
+#include "platform/host/pc_keys.h"
 #include "platform/host/text_screen.h"
 #include "platform/host/terminal_keys.h"
 
 namespace host {
 namespace {
-
-struct NamedKey {
-  const char* name;
-  uint16_t code;
-};
-
-constexpr NamedKey NamedKeys[] = {
-    {"Esc", 0x011B},    {"Enter", 0x1C0D},  {"Up", 0x4800},     {"Down", 0x5000},
-    {"Left", 0x4B00},   {"Right", 0x4D00},  {"Home", 0x4700},   {"End", 0x4F00},
-    {"PgUp", 0x4900},   {"PgDn", 0x5100},   {"Insert", 0x5200}, {"Delete", 0x5300},
-    {"Backspace", 0x0E08}, {"Tab", 0x0F09}, {"F1", 0x3B00},     {"F2", 0x3C00},
-    {"F3", 0x3D00},     {"F4", 0x3E00},     {"F5", 0x3F00},     {"F6", 0x4000},
-    {"F7", 0x4100},     {"F8", 0x4200},     {"F9", 0x4300},     {"F10", 0x4400},
-};
 
 std::string Trim(const std::string& text) {
   size_t first = text.find_first_not_of(" \t\r");
@@ -107,8 +94,8 @@ uint16_t KeyCodeOfCharacter(char character) {
 }
 
 bool ParseKeyName(const std::string& name, uint16_t& code) {
-  for (const NamedKey& key : NamedKeys) {
-    if (name == key.name) {
+  for (const PcKey& key : PcKeys) {
+    if (*key.script_name != 0 && name == key.script_name) {
       code = key.code;
       return true;
     }

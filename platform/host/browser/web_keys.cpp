@@ -3,31 +3,14 @@
 
 #include "platform/host/dos_names.h"
 #include "platform/host/headless_front_end.h"
+#include "platform/host/pc_keys.h"
 #include "platform/host/terminal_glyphs.h"
 
 namespace host {
-namespace {
-
-struct NamedKey {
-  const char* name;
-  uint16_t code;
-};
-
-constexpr NamedKey NamedKeys[] = {
-    {"Escape", 0x011B},  {"Enter", 0x1C0D},     {"Backspace", 0x0E08}, {"Tab", 0x0F09},
-    {"ArrowUp", 0x4800}, {"ArrowDown", 0x5000}, {"ArrowLeft", 0x4B00}, {"ArrowRight", 0x4D00},
-    {"Home", 0x4700},    {"End", 0x4F00},       {"PageUp", 0x4900},    {"PageDown", 0x5100},
-    {"Insert", 0x5200},  {"Delete", 0x5300},    {"F1", 0x3B00},        {"F2", 0x3C00},
-    {"F3", 0x3D00},      {"F4", 0x3E00},        {"F5", 0x3F00},        {"F6", 0x4000},
-    {"F7", 0x4100},      {"F8", 0x4200},        {"F9", 0x4300},        {"F10", 0x4400},
-    {"F11", 0x8500},     {"F12", 0x8600},
-};
-
-}  // namespace
 
 uint16_t BiosCodeOfWebKey(const std::string& key, bool ctrl, bool alt) {
-  for (const NamedKey& named : NamedKeys) {
-    if (key == named.name) return named.code;
+  for (const PcKey& named : PcKeys) {
+    if (key == named.web_name) return named.code;
   }
   char32_t code_point = 0;
   if (key.empty() || dosname::DecodeUtf8(key, 0, code_point) != static_cast<int>(key.size())) {
