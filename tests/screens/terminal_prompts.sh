@@ -9,16 +9,12 @@
 set -eu
 viewer=$1 fixture=$2 scratch=$3
 mkdir -p "$scratch"
-# A tmux server of this run's own, its socket in the folder below: no other
-# run can reach it.
-conf="$scratch/tmux.conf"
-printf 'set -g remain-on-exit on\nset -g escape-time 0\n' > "$conf"
-t() { tmux -S "$folder.tmux" "$@"; }
+. "$(dirname "$0")/../support/tmux.sh"
 # The viewer shows its folder on row 23 in full: a short one keeps the
 # labels after the path field in view.
 folder=$(mktemp -d /tmp/kvXXXXXX)
 cp -R "$fixture"/. "$folder"
-cleanup() { t kill-server 2>/dev/null || true; rm -rf "$folder" "$folder.tmux"; }
+cleanup() { tmux_stop; rm -rf "$folder"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; t capture-pane -p -t k 2>/dev/null || true; exit 1; }
 
@@ -27,15 +23,6 @@ t -f "$conf" new-session -d -s k -x 80 -y 25 -e COLORTERM=truecolor \
   "cd '$folder' && stty -g > '$scratch/before' && '$viewer'; echo \$? > '$scratch/status'; stty -g > '$scratch/after'; exec sleep 600"
 
 row() { t capture-pane -p -t k | sed -n "${1}p"; }
-# Waits until the shell command holds, for at most 60 s: a loaded machine
-# may be slow, and a wait that ends early costs nothing.
-wait_until() {
-  end=$(($(date +%s) + 60))
-  until eval "$1"; do
-    [ "$(date +%s)" -gt "$end" ] && return 1
-    sleep 0.05
-  done
-}
 # Waits until row $1 shows the text $2.
 wait_row() {
   at=$1 want=$2

@@ -11,9 +11,7 @@ demo=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/console-tmux.XXXXXX")
 failures=0
 
-# A server of this run's own, its socket in the work folder: no other run
-# can reach it or reuse its name, and nothing is left behind.
-printf 'set -g remain-on-exit on\nset -g escape-time 0\nset -s exit-empty off\n' > "$work/tmux.conf"
+. "$(dirname "$0")/../support/tmux.sh"
 # Each run: the program under sh (dash, which leaves the tty modes alone),
 # with the modes recorded before and after, the program's pid and exit code.
 cat > "$work/run.sh" <<'EOF_RUN'
@@ -49,12 +47,11 @@ exec sleep 600
 EOF_RUN
 
 cleanup() {
-  t kill-server 2>/dev/null
+  tmux_stop
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
 
-t() { tmux -S "$work/tmux.sock" "$@"; }
 fail() {
   echo "FAIL [$run]: $*"
   failures=$((failures + 1))
@@ -64,15 +61,6 @@ pass() { echo "ok   [$run]: $*"; }
 screen() { t capture-pane -p -N -t "$run"; }
 colour_screen() { t capture-pane -p -e -N -t "$run"; }
 
-# Waits until the shell command holds, for at most 60 s: a loaded machine
-# may be slow, and a wait that ends early costs nothing.
-wait_until() {
-  end=$(($(date +%s) + 60))
-  until eval "$1"; do
-    [ "$(date +%s)" -gt "$end" ] && return 1
-    sleep 0.02
-  done
-}
 # Rows are joined: a text may wrap from one row to the next.
 wait_text() { want=$1; wait_until 'screen | tr -d "\n" | grep -qF -- "$want"'; }
 wait_file() { want=$1; wait_until '[ -e "$want" ]'; }
@@ -87,7 +75,7 @@ start() {
   run=$1
   dir=$work/$run
   mkdir -p "$dir"
-  t -f "$work/tmux.conf" new-session -d -s "$run" -x 80 -y "${2:-25}" -e "${4:-COLORTERM=truecolor}" \
+  t -f "$conf" new-session -d -s "$run" -x 80 -y "${2:-25}" -e "${4:-COLORTERM=truecolor}" \
     "sh $work/${3:-run.sh} $dir $demo ${5:-}"
   wait_text "Console demo" || fail "the program did not draw its screen"
 }

@@ -14,15 +14,8 @@ printf 'LONG ONE' > "$folder/Long Piece Name.ans"
 printf 'MIXED CASE' > "$folder/MixedCase.Ans"
 printf 'not listed' > "$folder/notes.txt"
 printf 'INSIDE' > "$folder/Long Sub Folder/inner.ans"
-# A tmux server of this run's own, its socket in a folder of its own: no
-# other run can reach it, and it stays up when a start closes the last
-# session.
-tmux_dir=$(mktemp -d "${TMPDIR:-/tmp}/kolvaview-tmux.XXXXXX")
-conf="$scratch/tmux.conf"
-printf 'set -g remain-on-exit on\nset -g escape-time 0\nset -s exit-empty off\n' > "$conf"
-t() { tmux -S "$tmux_dir/socket" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; rm -rf "$tmux_dir"; }
-trap cleanup EXIT
+. "$(dirname "$0")/../support/tmux.sh"
+trap tmux_stop EXIT
 fail() { echo "FAIL: $*"; t capture-pane -p -t k 2>/dev/null || true; exit 1; }
 
 # Each start: a fresh session k running the command; its exit status is
@@ -32,15 +25,6 @@ start() {
   t kill-session -t k 2>/dev/null || true
   t -f "$conf" new-session -d -s k -x 80 -y "${2:-25}" -e COLORTERM=truecolor \
     "cd / && $1; echo \$? > '$scratch/status'; exec sleep 600"
-}
-# Waits until the shell command holds, for at most 60 s: a loaded machine
-# may be slow, and a wait that ends early costs nothing.
-wait_until() {
-  end=$(($(date +%s) + 60))
-  until eval "$1"; do
-    [ "$(date +%s)" -gt "$end" ] && return 1
-    sleep 0.05
-  done
 }
 wait_for() {
   want=$1

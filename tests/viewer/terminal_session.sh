@@ -7,15 +7,9 @@
 set -eu
 viewer=$1 fixture=$2 scratch=$3
 mkdir -p "$scratch"
-# A tmux server of this run's own, its socket in a folder of its own: no
-# other run can reach it, and it stays up between the sessions (each start
-# is a new session k1, k2, ...).
-tmux_dir=$(mktemp -d "${TMPDIR:-/tmp}/kolvaview-tmux.XXXXXX")
-conf="$scratch/tmux.conf"
-printf 'set -g remain-on-exit on\nset -g escape-time 0\nset -s exit-empty off\n' > "$conf"
-t() { tmux -S "$tmux_dir/socket" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; rm -rf "$tmux_dir"; }
-trap cleanup EXIT
+# One tmux server for the run; each start is a new session k1, k2, ...
+. "$(dirname "$0")/../support/tmux.sh"
+trap tmux_stop EXIT
 fail() { echo "FAIL: $*"; t capture-pane -p -t "$k" 2>/dev/null || true; exit 1; }
 
 # Each program's pane lives on after it (until the server goes), so the
@@ -29,15 +23,6 @@ start() {
 }
 start
 
-# Waits until the shell command holds, for at most 60 s: a loaded machine
-# may be slow, and a wait that ends early costs nothing.
-wait_until() {
-  end=$(($(date +%s) + 60))
-  until eval "$1"; do
-    [ "$(date +%s)" -gt "$end" ] && return 1
-    sleep 0.05
-  done
-}
 wait_for() {
   want=$1
   wait_until 't capture-pane -p -t "$k" | grep -q "$want"' || fail "no '$1' on the screen"
