@@ -2,16 +2,17 @@
 // exit code, and what a person is told.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/host/command_line.h"
 #include "platform/host/machine.h"
 #include "platform/pc.h"
+#include "tests/support/files.h"
 
 void pc::ProgramMain() {}
 
@@ -96,17 +97,14 @@ TEST(CommandLine, WhatRunsAndWhatEndsAtOnce) {
 // The intro has the folder, --help and --version; the viewer's options are
 // unknown to it.
 TEST(CommandLine, TheIntroTakesOnlyItsFolder) {
-  char folder[] = "/tmp/command_line_XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const test_support::TempFolder scratch("command_line");
+  const std::string& folder = scratch.Path();
+  ASSERT_FALSE(folder.empty());
   const Outcome empty = Parse(host::IntroUsage, {folder});
   EXPECT_EQ(empty.code, host::UsageExitCode);
-  EXPECT_NE(empty.err.find(std::string("no ZELPIX.EXE in '") + folder + "'"), std::string::npos)
-      << empty.err;
-  const std::string exe = std::string(folder) + "/zelpix.exe";  // any case
-  std::ofstream(exe) << "MZ";
+  EXPECT_NE(empty.err.find("no ZELPIX.EXE in '" + folder + "'"), std::string::npos) << empty.err;
+  test_support::WriteText(folder + "/zelpix.exe", "MZ");  // any case
   EXPECT_EQ(Parse(host::IntroUsage, {folder}).code, host::RunTheProgram);
-  ::unlink(exe.c_str());
-  ::rmdir(folder);
   EXPECT_EQ(Parse(host::IntroUsage, {"--bps", "2400"}).code, host::UsageExitCode);
   EXPECT_EQ(Parse(host::IntroUsage, {"--list"}).code, host::UsageExitCode);
   const Outcome help = Parse(host::IntroUsage, {"--help"});
@@ -121,12 +119,8 @@ TEST(CommandLine, TheIntroTakesOnlyItsFolder) {
 TEST(CommandLine, UsageAndManualPageNameTheSameOptions) {
   for (const host::ProgramUsage* usage : {&host::ViewerUsage, &host::IntroUsage}) {
     const std::string page_path = std::string(RELEASE_FOLDER "/") + usage->name + ".1";
-    std::FILE* page_file = std::fopen(page_path.c_str(), "r");
-    ASSERT_NE(page_file, nullptr) << page_path;
-    std::string page;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, page_file)) > 0;) page.append(buffer, n);
-    std::fclose(page_file);
+    const std::string page = test_support::ReadText(page_path);
+    ASSERT_FALSE(page.empty()) << page_path;
     const std::string help = Parse(*usage, {"--help"}).out;
     for (const char* option : {"--colours", "--bps", "--full-speed", "--list", "--help", "--version"}) {
       std::string in_page;  // roff writes each '-' of an option as "\-"
@@ -140,14 +134,14 @@ TEST(CommandLine, UsageAndManualPageNameTheSameOptions) {
 // --list: each listed name, then the Linux name it stands for, with the
 // bytes a terminal would act on written out instead of sent.
 TEST(CommandLine, ListingNamesEachAliasItsFileSafely) {
-  char folder[] = "/tmp/command_line_XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  const std::string root = folder;
+  const test_support::TempFolder scratch("command_line");
+  const std::string& root = scratch.Path();
+  ASSERT_FALSE(root.empty());
   const char* names[] = {"c\rr.ANS", "\xc3\x84.ans", "Long Name.ans", "esc\x1b[2J",
                          "csi\xc2\x9b.ans", "raw\x9b.ans"};
-  for (const char* name : names) std::ofstream(root + "/" + name) << "x";
+  for (const char* name : names) test_support::WriteText(root + "/" + name, "x");
   ::mkdir((root + "/Sub Folder").c_str(), 0755);
-  ASSERT_TRUE(host::MountDriveC(folder));
+  ASSERT_TRUE(host::MountDriveC(root.c_str()));
   char* text = nullptr;
   size_t size = 0;
   std::FILE* out = open_memstream(&text, &size);
@@ -163,9 +157,6 @@ TEST(CommandLine, ListingNamesEachAliasItsFileSafely) {
             "LONGNA~1.ANS  Long Name.ans\n"
             "RAW_~1.ANS    raw\\x9b.ans\n"
             "\xc3\x84.ANS         \xc3\x84.ans\n");  // 8Eh shown as its glyph
-  for (const char* name : names) ::unlink((root + "/" + name).c_str());
-  ::rmdir((root + "/Sub Folder").c_str());
-  ::rmdir(folder);
 }
 
 }  // namespace

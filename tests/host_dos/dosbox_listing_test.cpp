@@ -66,7 +66,7 @@ class DosboxListing : public ::testing::Test {
   }
 
   void Line(const std::string& name) {
-    dostest::WriteFile(fixture.At(name), name.substr(name.rfind('/') + 1) + "\r\n");
+    test_support::WriteText(fixture.At(name), name.substr(name.rfind('/') + 1) + "\r\n");
   }
 
   // Runs the batch lines in DOSBox with the fixture as C: and the output

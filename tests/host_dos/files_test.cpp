@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -484,7 +486,7 @@ TEST_F(DriveC, CurrentDirectoryFromALinuxPath) {
 
 TEST_F(DriveC, ListingFollowsChangesOnDisk) {
   EXPECT_EQ(Search("NEW*.*", 0).size(), 0u);
-  dostest::WriteFile(folder.At("new.ans"), "x");
+  test_support::WriteText(folder.At("new.ans"), "x");
   // A listing is read again when the directory's time changed.
   struct timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 5, 0}};
   utimensat(AT_FDCWD, folder.path().c_str(), later, 0);
@@ -520,10 +522,16 @@ TEST_F(DriveC, RootOfLinuxAsDriveC) {
   std::string linux_path;
   ASSERT_TRUE(host::dosfs::LinuxPath("C:\\TMP", linux_path));
   EXPECT_EQ(linux_path, "/tmp");
-  std::string dos = folder.path().substr(5);  // host_dos_XXXXXX
-  EXPECT_EQ(ChangeDirectory(("\\TMP\\" + dos).c_str()).error, 0) << "the long name";
+  // The scratch folder by its whole Linux path (under TMPDIR, /tmp when
+  // unset), the long names as they are.
+  std::string dos = folder.path();
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  EXPECT_EQ(ChangeDirectory(dos.c_str()).error, 0) << "the long name";
   EXPECT_TRUE(host::SetDosCurrentDirectory(folder.path().c_str()));
-  EXPECT_EQ(Cwd().substr(0, 4), "TMP\\");
+  std::string top = folder.path().substr(1, folder.path().find('/', 1));  // "tmp/"
+  std::transform(top.begin(), top.end(), top.begin(),
+                 [](unsigned char c) { return c == '/' ? '\\' : std::toupper(c); });
+  EXPECT_EQ(Cwd().substr(0, top.size()), top);
   EXPECT_EQ(ReadAll("A1.ANS"), "a1.ans");
 }
 

@@ -19,7 +19,7 @@ dostest::Folder& BigFolder() {
   static bool made = false;
   if (!made) {
     for (int i = 0; i < Files; ++i) {
-      dostest::WriteFile(folder.At("Long File Name " + std::to_string(i) + ".ans"), "x");
+      test_support::WriteText(folder.At("Long File Name " + std::to_string(i) + ".ans"), "x");
     }
     made = true;
   }

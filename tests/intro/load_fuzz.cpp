@@ -2,17 +2,18 @@
 // out of it and loading it as a program image end without a crash, leave
 // LoadFailed set or a module whose blocks FreeModule returns, and give
 // back all of DOS memory.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "intro/data.h"
 #include "intro/player.h"
 #include "platform/host/machine.h"
+#include "tests/support/files.h"
 
 void pc::ProgramMain() {}
 
@@ -33,21 +34,21 @@ void Body() {
 // Each input gets a scratch folder of its own (under TMPDIR), gone before
 // the next one starts, so a run leaves nothing behind.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* temporary = std::getenv("TMPDIR");
-  std::string folder = std::string(temporary && *temporary ? temporary : "/tmp") +
-                       "/intro_load_fuzz_XXXXXX";
-  if (!::mkdtemp(folder.data())) std::abort();
+  const test_support::TempFolder scratch("intro_load_fuzz");
+  const std::string& folder = scratch.Path();
+  if (folder.empty()) std::abort();
   const std::string path = folder + "/FUZZ.EXE";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) std::abort();
-  if (size) std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  test_support::WriteFile(path, std::vector<uint8_t>(data, data + size));
   host::RunOptions options;
   options.clock = host::ClockKind::Virtual;
   host::ResetMachine(options);
   host::ResetDos();
   if (!host::MountDriveC("/") || !host::SetDosCurrentDirectory(folder.c_str())) std::abort();
   host::RunInMachine(Body);
-  if (::unlink(path.c_str()) != 0 || ::rmdir(folder.c_str()) != 0) std::abort();
+  // Nothing was made beside the file, and the file is still there.
+  if (std::distance(std::filesystem::directory_iterator(folder), {}) != 1 ||
+      !std::filesystem::is_regular_file(path)) {
+    std::abort();
+  }
   return 0;
 }

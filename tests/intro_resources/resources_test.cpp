@@ -11,18 +11,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "intro/song_libxmp.h"
+#include "tests/support/files.h"
+
 namespace {
 
-std::vector<uint8_t> Load(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadFile;
 
 uint32_t Be16(const std::vector<uint8_t>& d, size_t at) { return (d[at] << 8) | d[at + 1]; }
 
@@ -30,7 +28,7 @@ constexpr size_t HeaderSize = 1084, PatternSize = 1024, SongLength = 25;
 constexpr size_t PatternCount = 16, SampleTotal = 38118, ModuleSize = 55586;
 
 TEST(IntroModule, HasTheReleaseForm) {
-  std::vector<uint8_t> m = Load(MODULE_FILE);
+  std::vector<uint8_t> m = ReadFile(MODULE_FILE);
   ASSERT_EQ(m.size(), ModuleSize);
   EXPECT_EQ(std::string(m.begin() + 1080, m.begin() + 1084), "M.K.");
   EXPECT_EQ(m[950], SongLength);
@@ -70,7 +68,7 @@ TEST(IntroModule, PatternsUseValidNotesAndTheEffectRange) {
       856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
       428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
       214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
-  std::vector<uint8_t> m = Load(MODULE_FILE);
+  std::vector<uint8_t> m = ReadFile(MODULE_FILE);
   ASSERT_EQ(m.size(), ModuleSize);
   std::set<int> effects;
   for (size_t cell = 0; cell < PatternCount * 256; ++cell) {
@@ -95,10 +93,11 @@ TEST(IntroModule, PatternsUseValidNotesAndTheEffectRange) {
   }
 }
 
-// libxmp plays every position once and comes back to position 0; the output
-// stays unclipped and never drops out for long.
+// libxmp, started as the Linux intro starts it, plays every position once
+// and comes back to position 0; the output stays unclipped and never drops
+// out for long.
 TEST(IntroModule, LibxmpPlaysEveryPositionAndLoopsToTheStart) {
-  std::vector<uint8_t> m = Load(MODULE_FILE);
+  std::vector<uint8_t> m = ReadFile(MODULE_FILE);
   ASSERT_EQ(m.size(), ModuleSize);
   xmp_context ctx = xmp_create_context();
   ASSERT_EQ(xmp_load_module_from_memory(ctx, m.data(), static_cast<long>(m.size())), 0);
@@ -109,7 +108,7 @@ TEST(IntroModule, LibxmpPlaysEveryPositionAndLoopsToTheStart) {
   EXPECT_EQ(mi.mod->chn, 4);
   EXPECT_EQ(mi.mod->len, 25);
   EXPECT_EQ(mi.mod->pat, 16);
-  ASSERT_EQ(xmp_start_player(ctx, 22000, XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED | XMP_FORMAT_MONO), 0);
+  ASSERT_EQ(intro::StartLibxmpPlayer(ctx, 22000), 0);
   std::vector<int> positions;
   long samples = 0, clipped = 0, quiet = 0, longest_quiet = 0;
   int peak = 0, after_loop = -1;
@@ -147,7 +146,7 @@ TEST(IntroModule, LibxmpPlaysEveryPositionAndLoopsToTheStart) {
 }
 
 TEST(IntroPicture, IsRows10To199OnABlackBackground) {
-  std::vector<uint8_t> pic = Load(PICTURE_FILE);
+  std::vector<uint8_t> pic = ReadFile(PICTURE_FILE);
   ASSERT_EQ(pic.size(), 190u * 320u);
   std::vector<size_t> count(256, 0);
   for (uint8_t v : pic) ++count[v];
@@ -161,7 +160,7 @@ TEST(IntroPicture, IsRows10To199OnABlackBackground) {
 }
 
 TEST(IntroPicture, PaletteHasBlackAndTheScopeWhite) {
-  std::vector<uint8_t> pal = Load(PALETTE_FILE);
+  std::vector<uint8_t> pal = ReadFile(PALETTE_FILE);
   ASSERT_EQ(pal.size(), 768u);
   for (uint8_t v : pal) ASSERT_LE(v, 63) << "6-bit DAC values";
   EXPECT_EQ(std::vector<uint8_t>(pal.begin(), pal.begin() + 3), (std::vector<uint8_t>{0, 0, 0}));
@@ -171,9 +170,9 @@ TEST(IntroPicture, PaletteHasBlackAndTheScopeWhite) {
 // The preview is the mode 13h screen three times enlarged (rows 0 to 9
 // black), through the palette, as a deflated PNG whose chunks check out.
 TEST(IntroPicture, PreviewIsTheScreenEnlargedAndCompressed) {
-  const std::vector<uint8_t> png = Load(PREVIEW_FILE);
-  const std::vector<uint8_t> picture = Load(PICTURE_FILE);
-  const std::vector<uint8_t> palette = Load(PALETTE_FILE);
+  const std::vector<uint8_t> png = ReadFile(PREVIEW_FILE);
+  const std::vector<uint8_t> picture = ReadFile(PICTURE_FILE);
+  const std::vector<uint8_t> palette = ReadFile(PALETTE_FILE);
   ASSERT_GE(png.size(), 8u);
   ASSERT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 8),
             (std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
@@ -215,7 +214,7 @@ TEST(IntroPicture, PreviewIsTheScreenEnlargedAndCompressed) {
 }
 
 TEST(IntroEndScreen, ArtworkAboveBlankTextRows) {
-  std::vector<uint8_t> s = Load(ENDSCREEN_FILE);
+  std::vector<uint8_t> s = ReadFile(ENDSCREEN_FILE);
   ASSERT_EQ(s.size(), 4000u);
   for (size_t cell = 9 * 80; cell < 25 * 80; ++cell) {
     ASSERT_EQ(s[cell * 2], ' ') << "row " << cell / 80 << " column " << cell % 80;
@@ -233,10 +232,10 @@ TEST(IntroResources, GeneratorsAreReproducible) {
                           "/logo.txt again-picture.bin again-palette.bin && " + ENDGEN + " " + dir +
                           "/endscreen.txt " + dir + "/endscreen.attr again-endscreen.bin";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_EQ(Load("again.mod"), Load(MODULE_FILE));
-  EXPECT_EQ(Load("again-picture.bin"), Load(PICTURE_FILE));
-  EXPECT_EQ(Load("again-palette.bin"), Load(PALETTE_FILE));
-  EXPECT_EQ(Load("again-endscreen.bin"), Load(ENDSCREEN_FILE));
+  EXPECT_EQ(ReadFile("again.mod"), ReadFile(MODULE_FILE));
+  EXPECT_EQ(ReadFile("again-picture.bin"), ReadFile(PICTURE_FILE));
+  EXPECT_EQ(ReadFile("again-palette.bin"), ReadFile(PALETTE_FILE));
+  EXPECT_EQ(ReadFile("again-endscreen.bin"), ReadFile(ENDSCREEN_FILE));
 }
 
 
@@ -261,14 +260,13 @@ std::string MinimalSong(const std::string& extra, int patterns = 16, int last = 
 
 std::string RunTool(const BadSource& c, int* status) {
   const std::string src = std::string("bad-") + c.tool + ".txt";
-  std::ofstream(src, std::ios::binary) << c.text;
+  test_support::WriteText(src, c.text);
   std::string cmd;
   if (std::string(c.tool) == "modgen") cmd = std::string(MODGEN) + " " + src + " bad.mod";
   if (std::string(c.tool) == "endgen") cmd = std::string(ENDGEN) + " " + src + " " + SOURCE_DIR "/endscreen.attr bad.bin";
   if (std::string(c.tool) == "picgen") cmd = std::string(PICGEN) + " " + src + " bad-pic.bin bad-pal.bin";
   *status = std::system((cmd + " 2> bad.err").c_str());
-  std::ifstream err("bad.err");
-  return std::string(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  return test_support::ReadText("bad.err");
 }
 
 TEST(IntroResources, GeneratorsRejectBadSources) {
@@ -296,7 +294,7 @@ TEST(IntroResources, GeneratorsRejectBadSources) {
   int status = 1;
   RunTool(good, &status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(Load("bad.mod").size(), ModuleSize);
+  EXPECT_EQ(ReadFile("bad.mod").size(), ModuleSize);
 }
 
 }  // namespace

@@ -2,20 +2,14 @@
 // ended by the byte 26 and followed by its SAUCE record.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tests/support/files.h"
 #include "viewer/catalogue.h"
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::ReadText;
 
 TEST(Art, EveryCatalogueRowHasItsFile) {
   int tall = 0, positioned = 0, blinking = 0;
@@ -23,7 +17,7 @@ TEST(Art, EveryCatalogueRowHasItsFile) {
   for (const viewer::CatalogueRow& row : viewer::Catalogue) {
     std::string name(row.name);
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    const std::string data = ReadAll(std::string(RELEASE_FOLDER) + "/" + name);
+    const std::string data = ReadText(std::string(RELEASE_FOLDER) + "/" + name);
     ASSERT_GT(data.size(), 129u) << name;
     const size_t end = data.size() - 129;
     EXPECT_EQ(data[end], '\x1a') << name << ": the text ends with the byte 26";

@@ -24,8 +24,13 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
 TempFolder::TempFolder(const std::string& prefix) {
-  std::string pattern = "/tmp/" + prefix + "_XXXXXX";
+  const char* temporary = std::getenv("TMPDIR");
+  std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/" + prefix + "_XXXXXX";
   if (::mkdtemp(pattern.data())) path_ = pattern;
 }
 

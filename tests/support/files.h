@@ -11,11 +11,12 @@ namespace test_support {
 std::vector<uint8_t> ReadFile(const std::string& path);
 // The same as text.
 std::string ReadText(const std::string& path);
-// Writes `bytes` as the whole file.
+// Writes `bytes` (or `text`) as the whole file.
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+void WriteText(const std::string& path, const std::string& text);
 
-// A fresh folder under /tmp with a unique name starting `prefix`, removed
-// with all it holds when the object goes.
+// A fresh folder in the temporary folder (TMPDIR, else /tmp) with a unique
+// name starting `prefix`, removed with all it holds when the object goes.
 class TempFolder {
  public:
   explicit TempFolder(const std::string& prefix);

@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/host/terminal_frame.h"
+#include "tests/support/snapshot.h"
 #include "tests/terminal/text_dac.h"
 
 namespace {
@@ -55,20 +55,14 @@ std::vector<uint8_t> ArtScreen() {
   return cells;
 }
 
-// A screen as a snapshot of the machine took it (the rig's format: a
-// 16-byte header, then the cells): the viewer's menu and help screens, and
-// two of the release's pieces as the viewer leaves them on the screen.
+// A screen as a snapshot of the machine took it: the viewer's menu and
+// help screens, and two of the release's pieces as the viewer leaves them on
+// the screen.
 std::vector<uint8_t> Snapshot(const char* name) {
-  std::vector<uint8_t> cells(80 * 25 * 2, 0);
-  const std::string path = std::string(SNAPSHOT_DIR) + "/" + name;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    uint8_t header[16];
-    if (std::fread(header, 1, sizeof header, f) == sizeof header) {
-      if (std::fread(cells.data(), 1, cells.size(), f) != cells.size()) cells.assign(cells.size(), 0);
-    }
-    std::fclose(f);
-  }
-  return cells;
+  const test_support::Snapshot snapshot =
+      test_support::ReadSnapshot(std::string(SNAPSHOT_DIR) + "/" + name);
+  if (snapshot.text.size() != 80 * 25 * 2) return std::vector<uint8_t>(80 * 25 * 2, 0);
+  return snapshot.text;
 }
 
 void Frames(benchmark::State& state, std::vector<uint8_t> cells, ColourDepth depth, bool one_cell) {

@@ -5,14 +5,14 @@
 #include <vterm.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/host/terminal_frame.h"
-#include "tests/terminal/text_dac.h"
 #include "platform/host/terminal_glyphs.h"
+#include "tests/support/snapshot.h"
+#include "tests/terminal/text_dac.h"
 
 namespace {
 
@@ -182,13 +182,11 @@ TEST(FrameThroughATerminal, EveryCellLooksAsOnThePcAfterEachFrame) {
 // through a fade of the DAC to black and back, and with its list rows
 // changing, as the viewer shows it.
 TEST(FrameThroughATerminal, TheMenuScreenThroughAFadeAndItsListChanging) {
-  std::vector<uint8_t> cells(80 * 25 * 2);
-  FILE* file = std::fopen(MENU_SNAPSHOT, "rb");
-  ASSERT_NE(file, nullptr);
-  uint8_t header[16];
-  ASSERT_EQ(std::fread(header, 1, sizeof header, file), sizeof header);
-  ASSERT_EQ(std::fread(cells.data(), 1, cells.size(), file), cells.size());
-  std::fclose(file);
+  const test_support::Snapshot snapshot = test_support::ReadSnapshot(MENU_SNAPSHOT);
+  ASSERT_TRUE(snapshot.valid) << MENU_SNAPSHOT;
+  ASSERT_EQ(snapshot.columns, 80);
+  ASSERT_EQ(snapshot.rows, 25);
+  std::vector<uint8_t> cells = snapshot.text;
   const std::array<uint8_t, 768> original = DefaultDac();
   std::array<uint8_t, 768> dac = original;
   host::ScreenImage image;

@@ -24,7 +24,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -39,6 +41,7 @@ extern "C" {
 
 #include "platform/host/machine.h"
 #include "platform/pc.h"
+#include "tests/support/files.h"
 #include "viewer/ansi.h"
 #include "viewer/display/console.h"
 
@@ -53,14 +56,10 @@ std::vector<std::string> g_texts;
 size_t g_bytes = 0;
 int g_rows = 25;
 
-bool ReadText(const char* path) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  std::string text;
-  char block[65536];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, got);
-  std::fclose(f);
+bool AddText(const char* path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  std::string text = test_support::ReadText(path);
   text.resize(std::min(text.find(EndOfText), text.size()));
   g_bytes += text.size();
   g_texts.push_back(std::move(text));
@@ -179,7 +178,7 @@ int main(int argc, char** argv) {
       side = a + 7;
     } else if (std::strncmp(a, "--", 2) == 0) {
       return Usage();
-    } else if (!ReadText(a)) {
+    } else if (!AddText(a)) {
       std::fprintf(stderr, "viewer_ansi_benchmark: cannot read %s\n", a);
       return 1;
     }

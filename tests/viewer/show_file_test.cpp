@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/host/machine.h"
 #include "platform/pc.h"
+#include "tests/support/files.h"
 #include "viewer/ansi.h"
 #include "viewer/display/console.h"
 #include "viewer/file_list.h"
@@ -76,9 +76,10 @@ struct Failure {
 };
 
 Failure Show(const char* padded_name, uint16_t screen_mode, void (*body)() = ShowOneEntry) {
-  const std::string folder = std::string(VIEWER_SCRATCH) + "/show_file";
-  std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "/SUBDIR.ANS' && printf 'ART' > '" +
-               folder + "/ART.ANS'").c_str());
+  const test_support::TempFolder scratch("show_file");
+  const std::string& folder = scratch.Path();
+  mkdir((folder + "/SUBDIR.ANS").c_str(), 0755);
+  test_support::WriteText(folder + "/ART.ANS", "ART");
   CapturingFrontEnd front_end;
   host::RunOptions options;
   options.front_end = &front_end;
