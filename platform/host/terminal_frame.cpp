@@ -68,6 +68,12 @@ bool Contains(const char* text, const char* part) {
 
 bool Equal(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b) == 0; }
 
+// The decimal digits of a number in a sequence (at most 255 here).
+int Digits(int value) { return value >= 100 ? 3 : value >= 10 ? 2 : 1; }
+
+// The bytes of CHA (ESC [ n G) to a 0-based column.
+int ColumnMoveBytes(int column) { return 3 + Digits(column + 1); }
+
 void AppendNumber(std::string& out, unsigned value) {
   char digits[12];
   int n = 0;
@@ -208,7 +214,7 @@ bool FrameRenderer::BlankForm(const Cell& cell) const {
 }
 
 int FrameRenderer::ColourBytes(uint32_t colour) const {
-  auto digits = [](uint32_t v) { return v >= 100 ? 3 : v >= 10 ? 2 : 1; };
+  auto digits = [](uint32_t v) { return Digits(static_cast<int>(v)); };
   switch (depth_) {
     case ColourDepth::Direct24: {  // 38;2;r;g;b, or 38;5;n where n is exact
       const int index = ExactPaletteIndex(colour);
@@ -273,124 +279,190 @@ void FrameRenderer::AppendColours(uint32_t foreground, uint32_t background, std:
   out += 'm';
 }
 
-void FrameRenderer::PaintRun(const Cell* cells, const uint8_t* changed, int count, int column,
-                             int row, std::string& out) {
-  // The colour values that matter: those in force and those of the cells.
-  // A text screen has 16 colours, so there are at most 18.
-  constexpr int MaxValues = 20;
-  constexpr int MaxCells = 256;
-  uint32_t values[MaxValues];
-  int value_bytes[MaxValues];
-  int n = 0;
-  bool plain = count > MaxCells;
-  auto index_of = [&](uint32_t v) {
-    for (int i = 0; i < n; ++i) {
-      if (values[i] == v) return i;
+FrameRenderer::TerminalState FrameRenderer::State() const {
+  return TerminalState{sgr_foreground_, sgr_background_, cursor_y_};
+}
+
+void FrameRenderer::Restore(const TerminalState& state) {
+  sgr_foreground_ = state.foreground;
+  sgr_background_ = state.background;
+  cursor_y_ = state.cursor_y;
+}
+
+namespace {
+
+// How a cell of a run is sent.
+enum RunForm : uint8_t { Painted = 0, AsBlock = 1, Skipped = 2 };
+
+// The colour values a run's choice works with, each with its SGR bytes:
+// those in force and those of the run's cells. A text screen has 16
+// colours, so there are at most 18.
+struct RunColours {
+  static constexpr int Max = 20;
+  uint32_t values[Max];
+  int bytes[Max];
+  int count = 0;
+  bool full = false;  // more than Max: the run is painted as it is
+
+  // The index of a value, added with the bytes `bytes_of` gives if new.
+  template <class BytesOf>
+  int IndexOf(uint32_t value, BytesOf bytes_of) {
+    for (int i = 0; i < count; ++i) {
+      if (values[i] == value) return i;
     }
-    if (n == MaxValues) {
-      plain = true;
+    if (count == Max) {
+      full = true;
       return 0;
     }
-    values[n] = v;
-    value_bytes[n] = v == Unknown ? 0 : ColourBytes(v);
-    return n++;
-  };
-  const int start_foreground = index_of(sgr_foreground_);
-  const int start_background = index_of(sgr_background_);
-  for (int i = 0; i < count && !plain; ++i) {
-    if (cells[i].foreground != Unknown) index_of(cells[i].foreground);
-    index_of(cells[i].background);
+    values[count] = value;
+    bytes[count] = bytes_of(value);
+    return count++;
   }
+  // The bytes of the SGR that goes from one pair of indexes to another.
+  int Change(int f, int b, int to_f, int to_b) const {
+    if (f == to_f && b == to_b) return 0;
+    return 3 + (f != to_f ? bytes[to_f] : 0) + (b != to_b ? bytes[to_b] : 0) + (f != to_f && b != to_b ? 1 : 0);
+  }
+};
 
-  // Each cell is painted in one of its forms, or, if the terminal shows it
-  // already, skipped over (a column move before the next painted cell). The
-  // state after a cell: the colours in force and whether cells are being
-  // skipped, (foreground * n + background) * 2 + skipping. For each state
-  // the fewest bytes that reach it, cell by cell; the table keeps the state
-  // before and the form chosen.
-  enum Form : uint8_t { Painted = 0, AsBlock = 1, Skipped = 2 };
-  uint8_t forms[MaxCells] = {};
-  if (!plain) {
-    constexpr int Infinite = 1 << 28;
-    const int states = n * n * 2;
-    // Few states are reachable at each cell: only those are visited.
-    int cost[MaxValues * MaxValues * 2], next_cost[MaxValues * MaxValues * 2];
-    int active[MaxValues * MaxValues * 2], next_active[MaxValues * MaxValues * 2];
-    int active_count = 0, next_count = 0;
-    // Only entries written at a cell are read back: no clearing needed.
-    if (run_choices_.size() < static_cast<size_t>(count * states)) {
-      run_choices_.resize(static_cast<size_t>(count * states));
+// The fewest bytes that reach each state after each cell of a run. The
+// state after a cell: the colours in force and whether cells are being
+// skipped, (foreground * n + background) * 2 + skipping. Few states are
+// reachable at each cell, so only those are visited. The table keeps, per
+// cell and state, the state before and the form chosen; only entries
+// written at a cell are read back, so it needs no clearing.
+class RunSearch {
+ public:
+  RunSearch(int values, int start, std::vector<uint16_t>& choices, int count)
+      : values_(values), states_(values * values * 2), choices_(choices) {
+    if (choices_.size() < static_cast<size_t>(count * states_)) {
+      choices_.resize(static_cast<size_t>(count * states_));
     }
-    for (int s = 0; s < states; ++s) cost[s] = next_cost[s] = Infinite;
-    cost[(start_foreground * n + start_background) * 2] = 0;
-    active[active_count++] = (start_foreground * n + start_background) * 2;
-    auto change_bytes = [&](int f, int b, int to_f, int to_b) {
-      if (f == to_f && b == to_b) return 0;
-      return 3 + (f != to_f ? value_bytes[to_f] : 0) + (b != to_b ? value_bytes[to_b] : 0) +
-             (f != to_f && b != to_b ? 1 : 0);
-    };
-    for (int i = 0; i < count; ++i) {
-      const Cell& cell = cells[i];
-      const int cell_foreground = cell.foreground == Unknown ? -1 : index_of(cell.foreground);
-      const int cell_background = index_of(cell.background);
-      const int glyph_bytes = static_cast<int>(std::strlen(Cp437Utf8(cell.glyph)));
-      const int x = column + i + 1;
-      const int move_bytes = 3 + (x >= 100 ? 3 : x >= 10 ? 2 : 1);  // ESC [ x G
-      const bool blank_form = BlankForm(cell);
-      uint16_t* choice = &run_choices_[static_cast<size_t>(i * states)];
-      next_count = 0;
-      for (int a = 0; a < active_count; ++a) {
-        const int s = active[a];
-        const int f = s / 2 / n, b = s / 2 % n;
-        const int move = (s & 1) != 0 ? move_bytes : 0;
-        auto offer = [&](int to_f, int to_b, int bytes, Form form) {
-          const int to = (to_f * n + to_b) * 2 + (form == Skipped ? 1 : 0);
-          const int total = cost[s] + bytes + (form == Skipped ? 0 : move);
-          if (next_cost[to] == Infinite) next_active[next_count++] = to;
-          if (total < next_cost[to]) {
-            next_cost[to] = total;
-            choice[to] = static_cast<uint16_t>(s << 2 | form);
-          }
-        };
-        if (!changed[i] && i != 0) offer(f, b, 0, Skipped);
-        if (cell_foreground >= 0) {  // a glyph: both colours
-          offer(cell_foreground, cell_background,
-                change_bytes(f, b, cell_foreground, cell_background) + glyph_bytes, Painted);
-          continue;
-        }
-        // A blank in the background colour, whatever the foreground; or a
-        // full block in the foreground colour, whatever the background.
-        if (blank_form) {
-          offer(f, cell_background, change_bytes(f, b, f, cell_background) + 1, Painted);
-        }
-        if (cell.block) {
-          offer(cell_background, b, change_bytes(f, b, cell_background, b) + 3, AsBlock);
-        }
-      }
-      for (int a = 0; a < active_count; ++a) cost[active[a]] = Infinite;
-      for (int a = 0; a < next_count; ++a) {
-        cost[next_active[a]] = next_cost[next_active[a]];
-        next_cost[next_active[a]] = Infinite;
-        active[a] = next_active[a];
-      }
-      active_count = next_count;
+    for (int s = 0; s < states_; ++s) cost_[s] = next_cost_[s] = Infinite;
+    cost_[start] = 0;
+    active_[active_count_++] = start;
+  }
+  int State(int foreground, int background, bool skipping) const {
+    return (foreground * values_ + background) * 2 + (skipping ? 1 : 0);
+  }
+  static bool Skipping(int state) { return (state & 1) != 0; }
+  int Foreground(int state) const { return state / 2 / values_; }
+  int Background(int state) const { return state / 2 % values_; }
+
+  // Cell `i`, where painting after skipped cells takes `move_bytes` more.
+  void BeginCell(int i, int move_bytes) {
+    choice_ = &choices_[static_cast<size_t>(i * states_)];
+    move_bytes_ = move_bytes;
+    next_count_ = 0;
+  }
+  int ActiveCount() const { return active_count_; }
+  int Active(int a) const { return active_[a]; }
+  // From state `from`, the cell in `form` with these colours after it.
+  void Offer(int from, int to_foreground, int to_background, int bytes, RunForm form) {
+    const int to = State(to_foreground, to_background, form == Skipped);
+    const int total = cost_[from] + bytes + (form != Skipped && Skipping(from) ? move_bytes_ : 0);
+    if (next_cost_[to] == Infinite) next_active_[next_count_++] = to;
+    if (total < next_cost_[to]) {
+      next_cost_[to] = total;
+      choice_[to] = static_cast<uint16_t>(from << 2 | form);
     }
-    // The last cell is a changed one, so no run ends skipping.
-    int state = active[0];
-    for (int a = 1; a < active_count; ++a) {
-      if (cost[active[a]] < cost[state]) state = active[a];
+  }
+  void EndCell() {
+    for (int a = 0; a < active_count_; ++a) cost_[active_[a]] = Infinite;
+    for (int a = 0; a < next_count_; ++a) {
+      cost_[next_active_[a]] = next_cost_[next_active_[a]];
+      next_cost_[next_active_[a]] = Infinite;
+      active_[a] = next_active_[a];
+    }
+    active_count_ = next_count_;
+  }
+  // The forms of the cheapest way through the run's `count` cells. The
+  // last cell is a changed one, so no run ends skipping.
+  void Backtrack(int count, uint8_t* forms) const {
+    int state = active_[0];
+    for (int a = 1; a < active_count_; ++a) {
+      if (cost_[active_[a]] < cost_[state]) state = active_[a];
     }
     for (int i = count - 1; i >= 0; --i) {
-      const uint16_t entry = run_choices_[static_cast<size_t>(i * states + state)];
+      const uint16_t entry = choices_[static_cast<size_t>(i * states_ + state)];
       forms[i] = entry & 3;
       state = entry >> 2;
     }
   }
 
+ private:
+  static constexpr int Infinite = 1 << 28;
+  static constexpr int MaxStates = RunColours::Max * RunColours::Max * 2;
+  int values_, states_;
+  std::vector<uint16_t>& choices_;
+  uint16_t* choice_ = nullptr;
+  int move_bytes_ = 0;
+  int cost_[MaxStates], next_cost_[MaxStates];
+  int active_[MaxStates], next_active_[MaxStates];
+  int active_count_ = 0, next_count_ = 0;
+};
+
+}  // namespace
+
+void FrameRenderer::PaintRun(const Cell* cells, const uint8_t* changed, int count, int column,
+                             int row, std::string& out) {
+  uint8_t forms[MaxRunCells] = {};
+  if (count <= MaxRunCells) ChooseRunForms(cells, changed, count, column, forms);
+  AppendRun(cells, forms, count, column, row, out);
+}
+
+// Each cell is painted in one of its forms, or, if the terminal shows it
+// already, skipped over (a column move before the next painted cell).
+void FrameRenderer::ChooseRunForms(const Cell* cells, const uint8_t* changed, int count, int column,
+                                   uint8_t* forms) {
+  RunColours colours;
+  auto bytes_of = [&](uint32_t v) { return v == Unknown ? 0 : ColourBytes(v); };
+  const int start_foreground = colours.IndexOf(sgr_foreground_, bytes_of);
+  const int start_background = colours.IndexOf(sgr_background_, bytes_of);
+  for (int i = 0; i < count && !colours.full; ++i) {
+    if (cells[i].foreground != Unknown) colours.IndexOf(cells[i].foreground, bytes_of);
+    colours.IndexOf(cells[i].background, bytes_of);
+  }
+  if (colours.full) return;  // all painted
+
+  RunSearch search(colours.count, (start_foreground * colours.count + start_background) * 2, run_choices_,
+                   count);
+  for (int i = 0; i < count; ++i) {
+    const Cell& cell = cells[i];
+    const int cell_foreground = cell.foreground == Unknown ? -1 : colours.IndexOf(cell.foreground, bytes_of);
+    const int cell_background = colours.IndexOf(cell.background, bytes_of);
+    const int glyph_bytes = static_cast<int>(std::strlen(Cp437Utf8(cell.glyph)));
+    const bool blank_form = BlankForm(cell);
+    search.BeginCell(i, ColumnMoveBytes(column + i));
+    for (int a = 0; a < search.ActiveCount(); ++a) {
+      const int s = search.Active(a);
+      const int f = search.Foreground(s), b = search.Background(s);
+      if (!changed[i] && i != 0) search.Offer(s, f, b, 0, Skipped);
+      if (cell_foreground >= 0) {  // a glyph: both colours
+        search.Offer(s, cell_foreground, cell_background,
+                     colours.Change(f, b, cell_foreground, cell_background) + glyph_bytes, Painted);
+        continue;
+      }
+      // A blank in the background colour, whatever the foreground; or a
+      // full block in the foreground colour, whatever the background.
+      if (blank_form) {
+        search.Offer(s, f, cell_background, colours.Change(f, b, f, cell_background) + 1, Painted);
+      }
+      if (cell.block) {
+        search.Offer(s, cell_background, b, colours.Change(f, b, cell_background, b) + 3, AsBlock);
+      }
+    }
+    search.EndCell();
+  }
+  search.Backtrack(count, forms);
+}
+
+void FrameRenderer::AppendRun(const Cell* cells, const uint8_t* forms, int count, int column, int row,
+                              std::string& out) {
   bool skipping = false;
   for (int i = 0; i < count; ++i) {
     const Cell& cell = cells[i];
-    const uint8_t form = i < MaxCells ? forms[i] : uint8_t{Painted};
+    const uint8_t form = i < MaxRunCells ? forms[i] : uint8_t{Painted};
     if (form == Skipped) {
       skipping = true;
       continue;
@@ -419,8 +491,7 @@ void FrameRenderer::PaintRow(int y, int first, int last, int columns, std::strin
     return;
   }
   // Cells, then the blank end of the row erased: tried against cells alone.
-  const uint32_t start_foreground = sgr_foreground_, start_background = sgr_background_;
-  const int start_y = cursor_y_;
+  const TerminalState start = State();
   std::string erased;
   int before = tail - 1;
   while (before >= first && !changed_[row + before]) --before;
@@ -431,246 +502,244 @@ void FrameRenderer::PaintRow(int y, int first, int last, int columns, std::strin
   MoveTo(tail, y, erased);
   AppendColours(Unknown, tail_background_[y], erased);
   erased += "\x1b[K";
-  const uint32_t erased_foreground = sgr_foreground_, erased_background = sgr_background_;
-  const int erased_y = cursor_y_;
+  const TerminalState after_erase = State();
 
-  sgr_foreground_ = start_foreground;
-  sgr_background_ = start_background;
-  cursor_y_ = start_y;
-  const size_t start = out.size();
+  Restore(start);
+  const size_t out_start = out.size();
   MoveTo(first, y, out);
   PaintRun(&wanted_[row + first], &changed_[row + first], last - first + 1, first, y, out);
-  if (erased.size() < out.size() - start) {
-    out.resize(start);
+  if (erased.size() < out.size() - out_start) {
+    out.resize(out_start);
     out += erased;
-    sgr_foreground_ = erased_foreground;
-    sgr_background_ = erased_background;
-    cursor_y_ = erased_y;
+    Restore(after_erase);
   }
   cursor_x_ = -1;
 }
 
+bool FrameRenderer::BlankIn(const Pass& pass, const Cell& cell) const {
+  return pass.background == cell.background && BlankForm(cell);
+}
+
+bool FrameRenderer::Fits(const Pass& pass, const Cell& cell) const {
+  if (cell.foreground != Unknown) {
+    return pass.foreground == cell.foreground && pass.background == cell.background;
+  }
+  if (BlankIn(pass, cell)) return true;
+  return cell.block && pass.foreground == cell.background;
+}
+
+int FrameRenderer::FindPass(uint32_t foreground, uint32_t background) {
+  if (found_pass_ >= 0 && passes_[found_pass_].foreground == foreground &&
+      passes_[found_pass_].background == background) {
+    return found_pass_;
+  }
+  for (int p = 0; p < static_cast<int>(passes_.size()); ++p) {
+    if (passes_[p].foreground == foreground && passes_[p].background == background) return found_pass_ = p;
+  }
+  passes_.push_back(Pass{foreground, background, 0, NoCell, NoCell});
+  return found_pass_ = static_cast<int>(passes_.size()) - 1;
+}
+
 void FrameRenderer::PaintByColour(int columns, int rows, Plan plan, std::string& out) {
-  constexpr uint16_t None = 0xFFFF;
-  // A pass paints in one colour pair; Unknown: whatever is in force. Glyph
-  // cells need both colours, blanks only a background, full blocks either
-  // a background (as a blank) or a foreground (as the block glyph).
-  struct Pass {
-    uint32_t foreground;
-    uint32_t background;
-    int cells;
-    uint16_t first;
-    uint16_t last;
-  };
-  // The cells hold at most the 16 colours of this frame: at most one pass
-  // for each pair, and one for each colour alone.
-  constexpr int MaxPasses = 16 * 16 + 2 * 16;
-  Pass passes[MaxPasses];
-  int count = 0;
   const int size = columns * rows;
-  pass_of_.assign(static_cast<size_t>(size), None);
-  next_in_pass_.assign(static_cast<size_t>(size), None);
+  pass_of_.assign(static_cast<size_t>(size), NoCell);
+  next_in_pass_.assign(static_cast<size_t>(size), NoCell);
+  passes_.clear();
+  found_pass_ = -1;
+  MakeGlyphPasses(size);
+  JoinBlanksToPasses(columns, size, plan);
+  OrderPasses(size, plan);
+  LinkPasses(size);
+  for (int p = 0; p < static_cast<int>(passes_.size()); ++p) PaintPass(p, columns, out);
+}
 
-  auto fits = [&](const Pass& pass, const Cell& cell) {
-    if (cell.foreground != Unknown) {
-      return pass.foreground == cell.foreground && pass.background == cell.background;
-    }
-    if (pass.background == cell.background && BlankForm(cell)) return true;
-    return cell.block && pass.foreground == cell.background;
-  };
-  int found = -1;  // neighbouring cells are mostly of one pass: tried first
-  auto find = [&](uint32_t foreground, uint32_t background) {
-    if (found >= 0 && passes[found].foreground == foreground && passes[found].background == background) {
-      return found;
-    }
-    for (int p = 0; p < count; ++p) {
-      if (passes[p].foreground == foreground && passes[p].background == background) return found = p;
-    }
-    passes[count] = Pass{foreground, background, 0, None, None};
-    return found = count++;
-  };
-
-  // Glyph cells first, the commonest pair painted first; then each blank
-  // and block joins the pass of a neighbour it fits, else the first pass it
-  // fits, else a pass of its own after all the others.
+// A pass for each colour pair of the changed glyph cells, the commonest
+// pair first.
+void FrameRenderer::MakeGlyphPasses(int size) {
   for (int i = 0; i < size; ++i) {
     if (changed_[i] && wanted_[i].foreground != Unknown) {
-      ++passes[find(wanted_[i].foreground, wanted_[i].background)].cells;
+      ++passes_[FindPass(wanted_[i].foreground, wanted_[i].background)].cells;
     }
   }
-  for (int a = 1; a < count; ++a) {  // stable: ties keep screen order
-    const Pass pass = passes[a];
-    int b = a;
-    for (; b > 0 && passes[b - 1].cells < pass.cells; --b) passes[b] = passes[b - 1];
-    passes[b] = pass;
+  for (size_t a = 1; a < passes_.size(); ++a) {  // stable: ties keep screen order
+    const Pass pass = passes_[a];
+    size_t b = a;
+    for (; b > 0 && passes_[b - 1].cells < pass.cells; --b) passes_[b] = passes_[b - 1];
+    passes_[b] = pass;
   }
   for (int i = 0; i < size; ++i) {
     if (changed_[i] && wanted_[i].foreground != Unknown) {
-      pass_of_[i] = static_cast<uint16_t>(find(wanted_[i].foreground, wanted_[i].background));
+      pass_of_[i] = static_cast<uint16_t>(FindPass(wanted_[i].foreground, wanted_[i].background));
     }
   }
+}
+
+// The pass of the cell's left or right neighbour if `fits` takes it, else
+// the first pass it takes, else -1.
+template <class PassFits>
+int FrameRenderer::NeighbourPass(int i, int columns, PassFits fits) const {
+  const int x = i % columns;
+  if (x > 0 && pass_of_[i - 1] != NoCell && fits(passes_[pass_of_[i - 1]])) return pass_of_[i - 1];
+  if (x + 1 < columns && pass_of_[i + 1] != NoCell && fits(passes_[pass_of_[i + 1]])) return pass_of_[i + 1];
+  for (int q = 0; q < static_cast<int>(passes_.size()); ++q) {
+    if (fits(passes_[q])) return q;
+  }
+  return -1;
+}
+
+// Each changed blank and block joins the pass of a neighbour it fits, else
+// the first pass it fits, else a pass of its own after all the others.
+void FrameRenderer::JoinBlanksToPasses(int columns, int size, Plan plan) {
   for (int i = 0; i < size; ++i) {
     const Cell& cell = wanted_[i];
     if (!changed_[i] || cell.foreground != Unknown) continue;
-    const int x = i % columns;
-    int p = -1;
+    int p;
     if (plan.blocks_as_blanks && cell.block && BlankForm(cell)) {
       // A blank is one byte where the block glyph is three: a pass in the
-      // block's colour as a background, a neighbour's first.
-      auto as_blank = [&](int q) { return passes[q].background == cell.background; };
-      if (x > 0 && pass_of_[i - 1] != None && as_blank(pass_of_[i - 1])) {
-        p = pass_of_[i - 1];
-      } else if (x + 1 < columns && pass_of_[i + 1] != None && as_blank(pass_of_[i + 1])) {
-        p = pass_of_[i + 1];
-      } else {
-        for (int q = 0; q < count && p < 0; ++q) {
-          if (as_blank(q)) p = q;
-        }
-      }
-      if (p < 0) p = find(Unknown, cell.background);
-    }
-    if (p >= 0) {
-    } else if (x > 0 && pass_of_[i - 1] != None && fits(passes[pass_of_[i - 1]], cell)) {
-      p = pass_of_[i - 1];
-    } else if (x + 1 < columns && pass_of_[i + 1] != None && fits(passes[pass_of_[i + 1]], cell)) {
-      p = pass_of_[i + 1];
+      // block's colour as a background.
+      p = NeighbourPass(i, columns, [&](const Pass& pass) { return pass.background == cell.background; });
+      if (p < 0) p = FindPass(Unknown, cell.background);
     } else {
-      for (int q = 0; q < count && p < 0; ++q) {
-        if (fits(passes[q], cell)) p = q;
-      }
-    }
-    if (p < 0) {
-      p = BlankForm(cell) ? find(Unknown, cell.background) : find(cell.background, Unknown);
+      p = NeighbourPass(i, columns, [&](const Pass& pass) { return Fits(pass, cell); });
+      if (p < 0) p = BlankForm(cell) ? FindPass(Unknown, cell.background) : FindPass(cell.background, Unknown);
     }
     pass_of_[i] = static_cast<uint16_t>(p);
   }
-  // The passes in the order that changes the fewest colour bytes between
-  // them: from the colours in force, each time the pass that is cheapest
-  // to reach (the earlier one on a tie, so the commonest stay first).
-  {
-    int order[MaxPasses], position[MaxPasses];
-    bool taken[MaxPasses] = {};
-    int glyph_passes_left = 0;
+}
+
+// The passes in the order that changes the fewest colour bytes between
+// them: from the colours in force, each time the pass that is cheapest to
+// reach (the earlier one on a tie, so the commonest stay first).
+void FrameRenderer::OrderPasses(int size, Plan plan) {
+  const int count = static_cast<int>(passes_.size());
+  auto glyph_pass = [&](int p) { return passes_[p].foreground != Unknown && passes_[p].background != Unknown; };
+  int order[MaxPasses], position[MaxPasses];
+  bool taken[MaxPasses] = {};
+  int glyph_passes_left = 0;
+  for (int p = 0; p < count; ++p) glyph_passes_left += glyph_pass(p);
+  uint32_t foreground = sgr_foreground_, background = sgr_background_;
+  for (int k = 0; k < count; ++k) {
+    int best = -1, best_bytes = 0;
     for (int p = 0; p < count; ++p) {
-      glyph_passes_left += passes[p].foreground != Unknown && passes[p].background != Unknown;
+      if (taken[p] || (plan.glyph_passes_first && glyph_passes_left > 0 && !glyph_pass(p))) continue;
+      const int bytes = ChangeBytes(foreground, background, passes_[p].foreground, passes_[p].background);
+      if (best < 0 || bytes < best_bytes) best = p, best_bytes = bytes;
     }
-    uint32_t foreground = sgr_foreground_, background = sgr_background_;
-    for (int k = 0; k < count; ++k) {
-      int best = -1, best_bytes = 0;
-      for (int p = 0; p < count; ++p) {
-        if (taken[p]) continue;
-        if (plan.glyph_passes_first && glyph_passes_left > 0 &&
-            (passes[p].foreground == Unknown || passes[p].background == Unknown)) {
-          continue;
-        }
-        const int bytes = ChangeBytes(foreground, background, passes[p].foreground, passes[p].background);
-        if (best < 0 || bytes < best_bytes) best = p, best_bytes = bytes;
-      }
-      taken[best] = true;
-      if (passes[best].foreground != Unknown && passes[best].background != Unknown) --glyph_passes_left;
-      order[k] = best;
-      position[best] = k;
-      if (passes[best].foreground != Unknown) foreground = passes[best].foreground;
-      if (passes[best].background != Unknown) background = passes[best].background;
-    }
-    Pass sorted[MaxPasses];
-    for (int k = 0; k < count; ++k) sorted[k] = passes[order[k]];
-    for (int k = 0; k < count; ++k) passes[k] = sorted[k];
-    for (int i = 0; i < size; ++i) {
-      if (pass_of_[i] != None) pass_of_[i] = static_cast<uint16_t>(position[pass_of_[i]]);
-    }
+    taken[best] = true;
+    glyph_passes_left -= glyph_pass(best);
+    order[k] = best;
+    position[best] = k;
+    if (passes_[best].foreground != Unknown) foreground = passes_[best].foreground;
+    if (passes_[best].background != Unknown) background = passes_[best].background;
   }
+  Pass sorted[MaxPasses];
+  for (int k = 0; k < count; ++k) sorted[k] = passes_[order[k]];
+  for (int k = 0; k < count; ++k) passes_[k] = sorted[k];
   for (int i = 0; i < size; ++i) {
-    if (pass_of_[i] == None) continue;
-    Pass& pass = passes[pass_of_[i]];
-    if (pass.first == None) {
+    if (pass_of_[i] != NoCell) pass_of_[i] = static_cast<uint16_t>(position[pass_of_[i]]);
+  }
+}
+
+// Each pass's cells chained in screen order.
+void FrameRenderer::LinkPasses(int size) {
+  for (int i = 0; i < size; ++i) {
+    if (pass_of_[i] == NoCell) continue;
+    Pass& pass = passes_[pass_of_[i]];
+    if (pass.first == NoCell) {
       pass.first = static_cast<uint16_t>(i);
     } else {
       next_in_pass_[pass.last] = static_cast<uint16_t>(i);
     }
     pass.last = static_cast<uint16_t>(i);
   }
+}
 
-  for (int p = 0; p < count; ++p) {
-    const Pass& pass = passes[p];
-    if (pass.first == None) continue;
-    AppendColours(pass.foreground, pass.background, out);
-    int at_x = -1, at_y = -1;  // where the next glyph lands, if known
-    for (int i = pass.first; i != None; i = next_in_pass_[i]) {
-      const int x = i % columns, y = i / columns;
-      if (x >= tail_start_[y] && pass.background == wanted_[i].background &&
-          BlankForm(wanted_[i])) {
-        // The rest of this pass in this row lies in the row's blank end:
-        // erased to the end of the line when that is shorter than blanks.
-        int rest = 1, last = i;
-        while (next_in_pass_[last] != None && next_in_pass_[last] / columns == y) {
-          last = next_in_pass_[last];
-          ++rest;
-        }
-        if (rest > 3) {
-          if (!(y == at_y && x == at_x)) MoveTo(x, y, out);
-          out += "\x1b[K";
-          at_y = -1;
-          i = last;
-          continue;
-        }
-      }
-      const Cell& cell = wanted_[i];
-      bool placed = y == at_y && x == at_x;
-      if (!placed && y == at_y && x > at_x) {
-        // Writing blanks over the gap is cheaper than a move when every
-        // cell there is painted later anyway or is a blank in the
-        // background in force.
-        const int gap = x - at_x;
-        const int move_bytes = 3 + (x + 1 >= 100 ? 3 : x + 1 >= 10 ? 2 : 1);
-        placed = gap <= move_bytes;
-        for (int c = i - gap; c < i && placed; ++c) {
-          const bool later = pass_of_[c] != None && pass_of_[c] > p;
-          const bool blank = wanted_[c].foreground == Unknown &&
-                             wanted_[c].background == sgr_background_ && BlankForm(wanted_[c]);
-          placed = later || blank;
-        }
-        if (placed) out.append(static_cast<size_t>(gap), ' ');
-      }
-      if (!placed) MoveTo(x, y, out);
-      if (cell.foreground == Unknown && pass.background == cell.background && BlankForm(cell)) {
-        // A run of blanks in the pass's background: ECH erases them in that
-        // colour without moving the cursor, which is shorter for long runs
-        // even with the move it may take to go on after them.
-        int run = 1, last = i;
-        while (next_in_pass_[last] == last + 1 && (last + 1) / columns == y &&
-               wanted_[last + 1].foreground == Unknown &&
-               wanted_[last + 1].background == pass.background && BlankForm(wanted_[last + 1])) {
-          last = next_in_pass_[last];
-          ++run;
-        }
-        const int next = next_in_pass_[last];
-        const int after = x + run;
-        const int erase_bytes = 3 + (run >= 100 ? 3 : run >= 10 ? 2 : 1) +
-                                (next == last + 1 && next / columns == y
-                                     ? 3 + (after + 1 >= 100 ? 3 : after + 1 >= 10 ? 2 : 1)
-                                     : 0);
-        if (erase_bytes < run) {
-          out += "\x1b[";
-          AppendNumber(out, static_cast<unsigned>(run));
-          out += 'X';
-          at_x = x;  // the cursor stays
-          at_y = y;
-          i = last;
-          continue;
-        }
-      }
-      if (cell.foreground != Unknown) {
-        out += Cp437Utf8(cell.glyph);
-      } else if (pass.background == cell.background && BlankForm(cell)) {
-        out += ' ';
-      } else {
-        out += Cp437Utf8(FullBlock);
-      }
-      at_x = x + 1;
-      at_y = y;
+void FrameRenderer::PaintPass(int p, int columns, std::string& out) {
+  const Pass& pass = passes_[p];
+  if (pass.first == NoCell) return;
+  AppendColours(pass.foreground, pass.background, out);
+  int at_x = -1, at_y = -1;  // where the next glyph lands, if known
+  for (int i = pass.first; i != NoCell; i = next_in_pass_[i]) {
+    const int x = i % columns, y = i / columns;
+    if (const int last = RowEndToErase(pass, i, columns); last != NoCell) {
+      if (!(y == at_y && x == at_x)) MoveTo(x, y, out);
+      out += "\x1b[K";
+      at_y = -1;
+      i = last;
+      continue;
     }
+    bool placed = y == at_y && x == at_x;
+    if (!placed && y == at_y && x > at_x && BridgesWithBlanks(p, i, x - at_x, x)) {
+      out.append(static_cast<size_t>(x - at_x), ' ');
+      placed = true;
+    }
+    if (!placed) MoveTo(x, y, out);
+    if (const int last = BlankRunToErase(pass, i, columns); last != NoCell) {
+      out += "\x1b[";
+      AppendNumber(out, static_cast<unsigned>(last - i + 1));
+      out += 'X';
+      at_x = x;  // the cursor stays
+      at_y = y;
+      i = last;
+      continue;
+    }
+    const Cell& cell = wanted_[i];
+    if (cell.foreground != Unknown) {
+      out += Cp437Utf8(cell.glyph);
+    } else if (BlankIn(pass, cell)) {
+      out += ' ';
+    } else {
+      out += Cp437Utf8(FullBlock);
+    }
+    at_x = x + 1;
+    at_y = y;
   }
+}
+
+// Where the rest of the pass in this row lies in the row's blank end, it is
+// erased to the end of the line when that is shorter than blanks: the
+// pass's last cell in the row, else NoCell.
+int FrameRenderer::RowEndToErase(const Pass& pass, int i, int columns) const {
+  const int x = i % columns, y = i / columns;
+  if (x < tail_start_[y] || !BlankIn(pass, wanted_[i])) return NoCell;
+  int rest = 1, last = i;
+  while (next_in_pass_[last] != NoCell && next_in_pass_[last] / columns == y) {
+    last = next_in_pass_[last];
+    ++rest;
+  }
+  return rest > 3 ? last : NoCell;
+}
+
+// Writing blanks over the `gap` cells before cell `i` (column `x`) is
+// cheaper than a move when every cell there is painted by a later pass
+// anyway or is a blank in the background in force.
+bool FrameRenderer::BridgesWithBlanks(int p, int i, int gap, int x) const {
+  if (gap > ColumnMoveBytes(x)) return false;
+  for (int c = i - gap; c < i; ++c) {
+    const bool later = pass_of_[c] != NoCell && pass_of_[c] > p;
+    const bool blank = wanted_[c].foreground == Unknown && wanted_[c].background == sgr_background_ &&
+                       BlankForm(wanted_[c]);
+    if (!later && !blank) return false;
+  }
+  return true;
+}
+
+// A run of blanks in the pass's background from cell `i`: ECH erases them
+// in that colour without moving the cursor, which is shorter for long runs
+// even with the move it may take to go on after them. The run's last cell
+// when ECH is shorter, else NoCell.
+int FrameRenderer::BlankRunToErase(const Pass& pass, int i, int columns) const {
+  if (!BlankIn(pass, wanted_[i])) return NoCell;
+  const int x = i % columns, y = i / columns;
+  int run = 1, last = i;
+  while (next_in_pass_[last] == last + 1 && (last + 1) / columns == y && BlankIn(pass, wanted_[last + 1])) {
+    last = next_in_pass_[last];
+    ++run;
+  }
+  const int next = next_in_pass_[last];
+  const bool goes_on = next == last + 1 && next / columns == y;
+  const int erase_bytes = 3 + Digits(run) + (goes_on ? ColumnMoveBytes(x + run) : 0);
+  return erase_bytes < run ? last : NoCell;
 }
 
 // Positions the terminal's cursor at a 0-based cell. The column is always
@@ -680,10 +749,9 @@ void FrameRenderer::PaintByColour(int columns, int rows, Plan plan, std::string&
 // the row is inside the terminal, so nothing scrolls). Otherwise CUP, with
 // a number of 1 left out.
 void FrameRenderer::MoveTo(int column, int row, std::string& out) {
-  auto digits = [](int v) { return v >= 100 ? 3 : v >= 10 ? 2 : 1; };
-  const int cup = 3 + (row != 0 ? digits(row + 1) : 0) + (column != 0 ? 1 + digits(column + 1) : 0);
+  const int cup = 3 + (row != 0 ? Digits(row + 1) : 0) + (column != 0 ? 1 + Digits(column + 1) : 0);
   const int down = row - cursor_y_;
-  const int feeds = column == 0 ? 1 + down : down + 3 + digits(column + 1);  // CR or CHA
+  const int feeds = column == 0 ? 1 + down : down + ColumnMoveBytes(column);  // CR or CHA
   if (cursor_y_ >= 0 && down >= 0 && down <= 3 && feeds < cup) {
     if (column == 0) out += '\r';
     out.append(static_cast<size_t>(down), '\n');
@@ -710,21 +778,36 @@ void FrameRenderer::Render(const ScreenImage& screen, int terminal_columns, int 
   if (terminal_columns <= 0 || terminal_rows <= 0) return;
   const int columns = screen.columns < terminal_columns ? screen.columns : terminal_columns;
   const int rows = screen.rows < terminal_rows ? screen.rows : terminal_rows;
+  const bool clear = TakeTerminalSize(columns, rows, terminal_columns, terminal_rows);
+  FollowCursor(screen, columns, rows);
+  PrepareColours(screen);
+  if (clear) ClearTerminal(screen, columns, rows, blink_visible, out);
+  const int changes = DiffCells(screen, columns, rows, blink_visible);
+  FindBlankRowEnds(columns, rows);
+  PaintChanges(columns, rows, changes, out);
+  PlaceCursor(screen, columns, rows, changes != 0, out);
+}
 
-  const bool clear = !valid_ || columns != shown_columns_ || rows != shown_rows_ ||
-                     terminal_columns != terminal_columns_ || terminal_rows != terminal_rows_;
-  if (clear) {
-    shown_columns_ = columns;
-    shown_rows_ = rows;
-    terminal_columns_ = terminal_columns;
-    terminal_rows_ = terminal_rows;
-    sgr_foreground_ = sgr_background_ = Unknown;
-    cursor_x_ = cursor_y_ = -1;
-    cursor_style_ = cursor_visible_ = -1;
-    valid_ = true;
+// A terminal not known to show the last frame, or of another size, is
+// cleared and painted anew: true then.
+bool FrameRenderer::TakeTerminalSize(int columns, int rows, int terminal_columns, int terminal_rows) {
+  if (valid_ && columns == shown_columns_ && rows == shown_rows_ && terminal_columns == terminal_columns_ &&
+      terminal_rows == terminal_rows_) {
+    return false;
   }
+  shown_columns_ = columns;
+  shown_rows_ = rows;
+  terminal_columns_ = terminal_columns;
+  terminal_rows_ = terminal_rows;
+  sgr_foreground_ = sgr_background_ = Unknown;
+  cursor_x_ = cursor_y_ = -1;
+  cursor_style_ = cursor_visible_ = -1;
+  valid_ = true;
+  return true;
+}
 
-  // The viewport keeps the cursor in view and moves no more than it must.
+// The viewport keeps the cursor in view and moves no more than it must.
+void FrameRenderer::FollowCursor(const ScreenImage& screen, int columns, int rows) {
   const int cursor_column = screen.cursor_column;
   const int cursor_row = screen.cursor_row;
   if (cursor_row < top_) top_ = cursor_row;
@@ -735,43 +818,55 @@ void FrameRenderer::Render(const ScreenImage& screen, int terminal_columns, int 
   if (cursor_column >= left_ + columns) left_ = cursor_column - columns + 1;
   if (left_ > screen.columns - columns) left_ = screen.columns - columns;
   if (left_ < 0) left_ = 0;
+}
 
-  PrepareColours(screen);
-  if (clear) {
-    // The terminal erases in the background colour in force, so the clear
-    // paints the commonest blank, and those cells need no bytes of their
-    // own. Around a screen smaller than the terminal that colour shows too:
-    // there only black is used.
-    uint32_t counted[16] = {};
-    int counts[16] = {};
-    int kinds = 0;
-    for (int y = 0; y < rows; ++y) {
-      for (int x = 0; x < columns; ++x) {
-        const Cell cell = Resolve(screen, left_ + x, top_ + y, blink_visible);
-        if (cell.foreground != Unknown) continue;
-        int k = 0;
-        while (k < kinds && counted[k] != cell.background) ++k;
-        if (k == kinds) {
-          if (kinds == 16) continue;
-          counted[kinds++] = cell.background;
-        }
-        ++counts[k];
+// The terminal erases in the background colour in force, so the clear
+// paints the commonest blank, and those cells need no bytes of their own.
+// Around a screen smaller than the terminal that colour shows too: there
+// only black is used.
+void FrameRenderer::ClearTerminal(const ScreenImage& screen, int columns, int rows, bool blink_visible,
+                                  std::string& out) {
+  uint32_t erase = CommonestBlank(screen, columns, rows, blink_visible);
+  const bool fills_terminal = columns == terminal_columns_ && rows == terminal_rows_;
+  if (!fills_terminal && erase != TerminalColour(0, 0, 0)) erase = Unknown;
+  if (depth_ == ColourDepth::Ansi16 && erase != Unknown && erase >= 8) erase = Unknown;
+  out += "\x1b[0m";
+  AppendColours(Unknown, erase, out);
+  out += "\x1b[2J";
+  shown_.assign(static_cast<size_t>(columns * rows),
+                erase == Unknown ? Cell{0, Unknown, Unknown, false} : Cell{0x20, Unknown, erase, false});
+}
+
+// The background of the viewport's commonest blank (of the first 16 kinds
+// seen), Unknown if it has none.
+uint32_t FrameRenderer::CommonestBlank(const ScreenImage& screen, int columns, int rows,
+                                       bool blink_visible) const {
+  uint32_t counted[16] = {};
+  int counts[16] = {};
+  int kinds = 0;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < columns; ++x) {
+      const Cell cell = Resolve(screen, left_ + x, top_ + y, blink_visible);
+      if (cell.foreground != Unknown) continue;
+      int k = 0;
+      while (k < kinds && counted[k] != cell.background) ++k;
+      if (k == kinds) {
+        if (kinds == 16) continue;
+        counted[kinds++] = cell.background;
       }
+      ++counts[k];
     }
-    int commonest = -1;
-    for (int k = 0; k < kinds; ++k) {
-      if (commonest < 0 || counts[k] > counts[commonest]) commonest = k;
-    }
-    uint32_t erase = commonest >= 0 ? counted[commonest] : Unknown;
-    const bool fills_terminal = columns == terminal_columns && rows == terminal_rows;
-    if (!fills_terminal && erase != TerminalColour(0, 0, 0)) erase = Unknown;
-    if (depth_ == ColourDepth::Ansi16 && erase != Unknown && erase >= 8) erase = Unknown;
-    out += "\x1b[0m";
-    AppendColours(Unknown, erase, out);
-    out += "\x1b[2J";
-    shown_.assign(static_cast<size_t>(columns * rows),
-                  erase == Unknown ? Cell{0, Unknown, Unknown, false} : Cell{0x20, Unknown, erase, false});
   }
+  int commonest = -1;
+  for (int k = 0; k < kinds; ++k) {
+    if (commonest < 0 || counts[k] > counts[commonest]) commonest = k;
+  }
+  return commonest >= 0 ? counted[commonest] : Unknown;
+}
+
+// This frame's viewport, and which of its cells the terminal does not show
+// yet: their number.
+int FrameRenderer::DiffCells(const ScreenImage& screen, int columns, int rows, bool blink_visible) {
   const size_t cells = static_cast<size_t>(columns * rows);
   wanted_.resize(cells);
   changed_.resize(cells);
@@ -784,24 +879,36 @@ void FrameRenderer::Render(const ScreenImage& screen, int terminal_columns, int 
       changes += changed_[at];
     }
   }
-  const bool painted = changes != 0;
-  // Erasing to the end of a line reaches the terminal's last column: only
-  // where that is the screen's too.
+  return changes;
+}
+
+// Erasing to the end of a line reaches the terminal's last column: only
+// where that is the screen's too.
+void FrameRenderer::FindBlankRowEnds(int columns, int rows) {
   tail_start_.assign(static_cast<size_t>(rows), columns);
   tail_background_.assign(static_cast<size_t>(rows), Unknown);
-  for (int y = 0; y < rows && columns == terminal_columns; ++y) {
+  for (int y = 0; y < rows && columns == terminal_columns_; ++y) {
     const Cell* row = &wanted_[static_cast<size_t>(y * columns)];
     int x = columns;
     while (x > 0 && BlankForm(row[x - 1]) && row[x - 1].background == row[columns - 1].background) --x;
     tail_start_[y] = x;
     tail_background_[y] = row[columns - 1].background;
   }
+}
 
-  // Row by row, and, for more than a cell, colour by colour: the shorter
-  // is sent.
+// Row by row, and, for more than a cell, colour by colour: the shorter is
+// sent.
+void FrameRenderer::PaintChanges(int columns, int rows, int changes, std::string& out) {
   const size_t start = out.size();
-  const uint32_t start_foreground = sgr_foreground_, start_background = sgr_background_;
-  const int start_y = cursor_y_;
+  const TerminalState before = State();
+  PaintRows(columns, rows, out);
+  if (changes > 1) PaintShortestPlan(columns, rows, before, start, out);
+  for (size_t at = 0; at < wanted_.size(); ++at) {
+    if (changed_[at]) shown_[at] = wanted_[at];
+  }
+}
+
+void FrameRenderer::PaintRows(int columns, int rows, std::string& out) {
   for (int y = 0; y < rows; ++y) {
     const size_t row = static_cast<size_t>(y * columns);
     int first = -1, last = -1;
@@ -811,58 +918,47 @@ void FrameRenderer::Render(const ScreenImage& screen, int terminal_columns, int 
         last = x;
       }
     }
-    if (first < 0) continue;
-    PaintRow(y, first, last, columns, out);
+    if (first >= 0) PaintRow(y, first, last, columns, out);
   }
-  if (changes > 1) {
-    const uint32_t rows_foreground = sgr_foreground_, rows_background = sgr_background_;
-    const int rows_y = cursor_y_;
-    sgr_foreground_ = start_foreground;
-    sgr_background_ = start_background;
-    cursor_y_ = start_y;
-    // Each plan from the same start; the shortest is kept.
-    uint32_t best_foreground = rows_foreground, best_background = rows_background;
-    int best_y = rows_y;
-    bool by_colour = false;
-    for (const Plan plan : {Plan{false, false}, Plan{false, true}, Plan{true, false}, Plan{true, true}}) {
-      sgr_foreground_ = start_foreground;
-      sgr_background_ = start_background;
-      cursor_y_ = start_y;
-      plan_out_.clear();
-      PaintByColour(columns, rows, plan, plan_out_);
-      if (plan_out_.size() < (by_colour ? by_colour_.size() : out.size() - start)) {
-        by_colour_.swap(plan_out_);
-        by_colour = true;
-        best_foreground = sgr_foreground_;
-        best_background = sgr_background_;
-        best_y = cursor_y_;
-      }
-    }
-    if (by_colour) {
-      out.resize(start);
-      out += by_colour_;
-    }
-    sgr_foreground_ = best_foreground;
-    sgr_background_ = best_background;
-    cursor_y_ = best_y;
-  }
-  for (size_t at = 0; at < cells; ++at) {
-    if (changed_[at]) shown_[at] = wanted_[at];
-  }
+}
 
-  // The cursor: hidden outside the viewport and in graphics modes.
+// Each pass plan from the terminal state `before`, against the rows painted
+// into `out` from `start`: the shortest is kept.
+void FrameRenderer::PaintShortestPlan(int columns, int rows, const TerminalState& before, size_t start,
+                                      std::string& out) {
+  TerminalState best = State();
+  bool by_colour = false;
+  for (const Plan plan : {Plan{false, false}, Plan{false, true}, Plan{true, false}, Plan{true, true}}) {
+    Restore(before);
+    plan_out_.clear();
+    PaintByColour(columns, rows, plan, plan_out_);
+    if (plan_out_.size() < (by_colour ? by_colour_.size() : out.size() - start)) {
+      by_colour_.swap(plan_out_);
+      by_colour = true;
+      best = State();
+    }
+  }
+  if (by_colour) {
+    out.resize(start);
+    out += by_colour_;
+  }
+  Restore(best);
+}
+
+// The cursor: hidden outside the viewport and in graphics modes.
+void FrameRenderer::PlaceCursor(const ScreenImage& screen, int columns, int rows, bool painted,
+                                std::string& out) {
   const uint8_t start_line = (screen.cursor_shape >> 8) & 0x1F;
   const uint8_t end_line = screen.cursor_shape & 0x1F;
-  const bool visible = screen.text && (screen.cursor_shape & CursorOffBit) == 0 &&
-                       start_line <= end_line && cursor_row >= top_ && cursor_row < top_ + rows &&
-                       cursor_column >= left_ && cursor_column < left_ + columns;
+  const int x = screen.cursor_column - left_;
+  const int y = screen.cursor_row - top_;
+  const bool visible = screen.text && (screen.cursor_shape & CursorOffBit) == 0 && start_line <= end_line &&
+                       y >= 0 && y < rows && x >= 0 && x < columns;
   if (!visible) {
     if (cursor_visible_ != 0) out += "\x1b[?25l";
     cursor_visible_ = 0;
     return;
   }
-  const int x = cursor_column - left_;
-  const int y = cursor_row - top_;
   if (painted || x != cursor_x_ || y != cursor_y_) {
     MoveTo(x, y, out);
     cursor_x_ = x;

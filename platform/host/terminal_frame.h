@@ -66,6 +66,30 @@ class FrameRenderer {
   static bool Same(const Cell& shown, const Cell& wanted);
   // A cell that can be drawn as a blank in its background colour.
   bool BlankForm(const Cell& cell) const;
+  // What the painter knows of the terminal and a painting it tries and
+  // throws away must give back: the colours in force and the cursor's row.
+  struct TerminalState {
+    uint32_t foreground;
+    uint32_t background;
+    int cursor_y;
+  };
+  TerminalState State() const;
+  void Restore(const TerminalState& state);
+
+  // The terminal: its size taken (true if it must be cleared), the viewport
+  // moved to the cursor, the clear, the cells to paint, their painting and
+  // the cursor.
+  bool TakeTerminalSize(int columns, int rows, int terminal_columns, int terminal_rows);
+  void FollowCursor(const ScreenImage& screen, int columns, int rows);
+  void ClearTerminal(const ScreenImage& screen, int columns, int rows, bool blink_visible, std::string& out);
+  uint32_t CommonestBlank(const ScreenImage& screen, int columns, int rows, bool blink_visible) const;
+  int DiffCells(const ScreenImage& screen, int columns, int rows, bool blink_visible);
+  void FindBlankRowEnds(int columns, int rows);
+  void PaintChanges(int columns, int rows, int changes, std::string& out);
+  void PaintRows(int columns, int rows, std::string& out);
+  void PaintShortestPlan(int columns, int rows, const TerminalState& before, size_t start, std::string& out);
+  void PlaceCursor(const ScreenImage& screen, int columns, int rows, bool painted, std::string& out);
+
   // The run of changed cells of row `y` from `first` to `last`, row by row;
   // where the row ends in blanks of one colour, erasing them may be shorter.
   void PaintRow(int y, int first, int last, int columns, std::string& out);
@@ -80,7 +104,11 @@ class FrameRenderer {
   // bytes over the run.
   void PaintRun(const Cell* cells, const uint8_t* changed, int count, int column, int row,
                 std::string& out);
+  static constexpr int MaxRunCells = 256;  // longer runs are painted as they are
+  void ChooseRunForms(const Cell* cells, const uint8_t* changed, int count, int column, uint8_t* forms);
+  void AppendRun(const Cell* cells, const uint8_t* forms, int count, int column, int row, std::string& out);
   void MoveTo(int column, int row, std::string& out);
+
   // How PaintByColour groups and orders its passes; Render tries each and
   // keeps the shortest frame.
   struct Plan {
@@ -93,6 +121,35 @@ class FrameRenderer {
   // alternate (shaded logos, frames), this takes fewer bytes than painting
   // row by row, which changes colours at every run.
   void PaintByColour(int columns, int rows, Plan plan, std::string& out);
+  static constexpr uint16_t NoCell = 0xFFFF;
+  // A pass paints in one colour pair; Unknown: whatever is in force. Glyph
+  // cells need both colours, blanks only a background, full blocks either
+  // a background (as a blank) or a foreground (as the block glyph).
+  struct Pass {
+    uint32_t foreground;
+    uint32_t background;
+    int cells;
+    uint16_t first;  // its cells, chained through next_in_pass_
+    uint16_t last;
+  };
+  // The cells hold at most the 16 colours of this frame: at most one pass
+  // for each pair, and one for each colour alone.
+  static constexpr int MaxPasses = 16 * 16 + 2 * 16;
+  bool BlankIn(const Pass& pass, const Cell& cell) const;
+  bool Fits(const Pass& pass, const Cell& cell) const;
+  // The pass of this colour pair, added after the others if there is none.
+  int FindPass(uint32_t foreground, uint32_t background);
+  void MakeGlyphPasses(int size);
+  template <class PassFits>
+  int NeighbourPass(int i, int columns, PassFits fits) const;
+  void JoinBlanksToPasses(int columns, int size, Plan plan);
+  void OrderPasses(int size, Plan plan);
+  void LinkPasses(int size);
+  void PaintPass(int p, int columns, std::string& out);
+  int RowEndToErase(const Pass& pass, int i, int columns) const;
+  bool BridgesWithBlanks(int p, int i, int gap, int x) const;
+  int BlankRunToErase(const Pass& pass, int i, int columns) const;
+
   Cell Resolve(const ScreenImage& screen, int column, int row, bool blink_visible) const;
   void PrepareColours(const ScreenImage& screen);
   uint32_t TerminalColour(uint8_t r8, uint8_t g8, uint8_t b8) const;
@@ -115,7 +172,9 @@ class FrameRenderer {
   uint32_t colours_[16] = {};  // this frame's attribute colours
   std::vector<Cell> wanted_;   // this frame's viewport
   std::vector<uint8_t> changed_;
-  std::vector<uint16_t> pass_of_;   // PaintByColour: each changed cell's pass,
+  std::vector<Pass> passes_;        // PaintByColour: the passes,
+  int found_pass_ = -1;             // the last one found (neighbours mostly share one),
+  std::vector<uint16_t> pass_of_;   // each changed cell's pass,
   std::vector<uint16_t> next_in_pass_;  // and the next cell of that pass
   std::string by_colour_;
   std::string plan_out_;
