@@ -2,8 +2,8 @@
 // moves only when the program waits, so a scripted run is fast and repeats.
 #include <chrono>
 
+#include "platform/host/devices/sound_blaster.h"
 #include "platform/host/internal.h"
-#include "platform/host/sound_blaster.h"
 
 namespace host {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/dos_files.h"
-#include "platform/host/dos_names.h"
+#include "platform/host/code_page_437.h"
+#include "platform/host/dos/dos_files.h"
+#include "platform/host/dos/dos_names.h"
 #include "platform/host/machine.h"
-#include "platform/host/terminal_glyphs.h"
 
 #ifndef RELEASE_VERSION
 #define RELEASE_VERSION "unknown"

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/host/devices/sound_blaster.h"
 #include "platform/host/front_end.h"
-#include "platform/host/sound_blaster.h"
 #include "platform/pc.h"
 
 namespace host {

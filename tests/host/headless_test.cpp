@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/headless_front_end.h"
+#include "platform/host/headless/headless_front_end.h"
 #include "platform/host/machine.h"
 #include "tests/support/files.h"
 

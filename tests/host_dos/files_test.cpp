@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dos_fixture.h"
-#include "platform/host/dos_files.h"
+#include "platform/host/dos/dos_files.h"
 #include "platform/host/machine.h"
 
 namespace {

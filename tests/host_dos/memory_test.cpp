@@ -1,7 +1,7 @@
 // The DOS memory block chain: first fit, splitting and joining, errors.
 #include <gtest/gtest.h>
 
-#include "platform/host/dos_memory.h"
+#include "platform/host/dos/dos_memory.h"
 #include "platform/host/machine.h"
 
 namespace {

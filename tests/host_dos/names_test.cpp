@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/dos_names.h"
+#include "platform/host/dos/dos_names.h"
 
 namespace {
 

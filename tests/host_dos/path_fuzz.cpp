@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dos_fixture.h"
-#include "platform/host/dos_names.h"
+#include "platform/host/dos/dos_names.h"
 #include "platform/host/machine.h"
 
 void pc::ProgramMain() {}

@@ -16,7 +16,7 @@
 
 #include "intro/song_libxmp.h"
 #include "intro_layout.h"
-#include "platform/host/headless_front_end.h"
+#include "platform/host/headless/headless_front_end.h"
 #include "platform/host/machine.h"
 #include "tests/support/files.h"
 #include "tests/support/snapshot.h"

@@ -23,7 +23,7 @@
 
 #include "intro/song_libxmp.h"
 #include "platform/host/machine.h"
-#include "platform/host/sdl_front_end.h"
+#include "platform/host/sdl/sdl_front_end.h"
 #include "tests/support/files.h"
 
 namespace {

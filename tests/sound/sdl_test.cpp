@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/host/machine.h"
-#include "platform/host/sdl_front_end.h"
+#include "platform/host/sdl/sdl_front_end.h"
 #include "tests/support/files.h"
 
 #include <SDL2/SDL.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/terminal_frame.h"
+#include "platform/host/terminal/terminal_frame.h"
 #include "tests/support/snapshot.h"
 #include "tests/terminal/text_dac.h"
 

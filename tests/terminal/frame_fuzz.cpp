@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/terminal_frame.h"
+#include "platform/host/terminal/terminal_frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 13) return 0;

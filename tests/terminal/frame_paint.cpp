@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/terminal_frame.h"
+#include "platform/host/terminal/terminal_frame.h"
 #include "tests/support/snapshot.h"
 
 int main(int argc, char** argv) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/terminal_frame.h"
+#include "platform/host/code_page_437.h"
+#include "platform/host/terminal/terminal_frame.h"
 #include "tests/terminal/text_dac.h"
-#include "platform/host/terminal_glyphs.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/terminal_frame.h"
-#include "platform/host/terminal_glyphs.h"
+#include "platform/host/code_page_437.h"
+#include "platform/host/terminal/terminal_frame.h"
 #include "tests/support/snapshot.h"
 #include "tests/terminal/text_dac.h"
 

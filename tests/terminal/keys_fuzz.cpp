@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/terminal_keys.h"
+#include "platform/host/terminal/terminal_keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::KeyDecoder decoder;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/terminal_keys.h"
+#include "platform/host/terminal/terminal_keys.h"
 
 namespace {
 

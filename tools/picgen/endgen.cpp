@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/terminal_glyphs.h"
+#include "platform/host/code_page_437.h"
 
 namespace {
 

@@ -52,8 +52,8 @@ endfunction()
 
 # The virtual PC without the window and terminal front ends and the Linux
 # entry points, plus the page's front end.
-file(GLOB web_host_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/host/*.cpp)
-list(FILTER web_host_sources EXCLUDE REGEX "(_main|sdl_front_end|terminal_front_end)\\.cpp$")
+set(web_host_sources ${HOST_SOURCES})
+list(FILTER web_host_sources EXCLUDE REGEX "terminal_front_end\\.cpp$")
 list(APPEND web_host_sources ${PROJECT_SOURCE_DIR}/platform/exit_actions.cpp
      ${browser_dir}/browser_front_end.cpp ${browser_dir}/browser_main.cpp
      ${browser_dir}/web_keys.cpp)

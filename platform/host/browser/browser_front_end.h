@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/host/front_end.h"
-#include "platform/host/headless_front_end.h"
+#include "platform/host/headless/headless_front_end.h"
 #include "platform/host/screen_pixels.h"
 
 namespace host {

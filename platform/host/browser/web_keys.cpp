@@ -1,10 +1,10 @@
 // KeyboardEvent.key to PC BIOS key codes.
 #include "platform/host/browser/web_keys.h"
 
-#include "platform/host/dos_names.h"
-#include "platform/host/headless_front_end.h"
+#include "platform/host/code_page_437.h"
+#include "platform/host/dos/dos_names.h"
+#include "platform/host/headless/headless_front_end.h"
 #include "platform/host/pc_keys.h"
-#include "platform/host/terminal_glyphs.h"
 
 namespace host {
 

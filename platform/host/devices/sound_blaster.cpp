@@ -9,9 +9,9 @@
 // answers after ResetAnswerNs, a byte written waits in the DSP's input latch
 // (22Ch reads busy) for ByteTakeNs before the DSP acts on it, and F2h's
 // interrupt comes F2IrqNs after the command is taken.
-#include "platform/host/sound_blaster.h"
+#include "platform/host/devices/sound_blaster.h"
 
-#include "platform/host/dma.h"
+#include "platform/host/devices/dma.h"
 #include "platform/host/internal.h"
 
 namespace host {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/host/front_end.h"
-#include "platform/host/terminal_frame.h"
-#include "platform/host/terminal_keys.h"
+#include "platform/host/terminal/terminal_frame.h"
+#include "platform/host/terminal/terminal_keys.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 
 #include "platform/host/command_line.h"
 #include "platform/host/machine.h"
-#include "platform/host/sdl_front_end.h"
+#include "platform/host/sdl/sdl_front_end.h"
 
 int main(int argc, char** argv) {
   host::CommandLine line;

@@ -10,7 +10,7 @@
 
 #include "platform/host/command_line.h"
 #include "platform/host/machine.h"
-#include "platform/host/terminal_front_end.h"
+#include "platform/host/terminal/terminal_front_end.h"
 
 int main(int argc, char** argv) {
   host::CommandLine line;

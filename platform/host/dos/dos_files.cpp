@@ -1,6 +1,6 @@
 // The virtual DOS's drive C: over a Linux folder: paths, listings, handles,
 // the directory search.
-#include "platform/host/dos_files.h"
+#include "platform/host/dos/dos_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,7 +18,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/host/dos_names.h"
+#include "platform/host/dos/dos_names.h"
 #include "platform/host/machine.h"
 
 namespace host::dosfs {

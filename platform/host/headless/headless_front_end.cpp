@@ -1,5 +1,5 @@
 // Scripted runs: script parsing, the steps at keyboard polls, snapshots.
-#include "platform/host/headless_front_end.h"
+#include "platform/host/headless/headless_front_end.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 
 #include "platform/host/machine.h"
 #include "platform/host/pc_keys.h"
+#include "platform/host/terminal/terminal_keys.h"
 #include "platform/host/text_screen.h"
-#include "platform/host/terminal_keys.h"
 
 namespace host {
 namespace {

@@ -1,7 +1,7 @@
 // Terminal key sequences to PC key codes.
-#include "platform/host/terminal_keys.h"
+#include "platform/host/terminal/terminal_keys.h"
 
-#include "platform/host/terminal_glyphs.h"
+#include "platform/host/code_page_437.h"
 
 namespace host {
 

@@ -1,9 +1,9 @@
 // Frame diff and colour output for the terminal front end.
-#include "platform/host/terminal_frame.h"
+#include "platform/host/terminal/terminal_frame.h"
 
 #include <cstring>
 
-#include "platform/host/terminal_glyphs.h"
+#include "platform/host/code_page_437.h"
 
 namespace host {
 

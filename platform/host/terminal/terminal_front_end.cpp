@@ -1,5 +1,5 @@
 // The terminal front end: raw mode, signals, frames and keys.
-#include "platform/host/terminal_front_end.h"
+#include "platform/host/terminal/terminal_front_end.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/host/headless_front_end.h"
+#include "platform/host/headless/headless_front_end.h"
 #include "platform/host/machine.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The SDL2 window front end: screen, keys and sound of the virtual PC.
-#include "platform/host/sdl_front_end.h"
+#include "platform/host/sdl/sdl_front_end.h"
 
 #include <SDL2/SDL.h>
 #include <zlib.h>
@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host/headless_front_end.h"
+#include "platform/host/headless/headless_front_end.h"
 #include "platform/host/machine.h"
 
 namespace host {

@@ -11,7 +11,7 @@
 
 #include "platform/host/front_end.h"
 #include "platform/host/screen_pixels.h"
-#include "platform/host/terminal_frame.h"
+#include "platform/host/terminal/terminal_frame.h"
 
 struct SDL_Window;
 

@@ -1,6 +1,6 @@
 // Code page 437 as Unicode: the IBM PC's glyphs, including the pictures
 // the PC shows for the control bytes 01h-1Fh and 7Fh.
-#include "platform/host/terminal_glyphs.h"
+#include "platform/host/code_page_437.h"
 
 namespace host {
 

@@ -3,8 +3,8 @@
 #include <ctime>
 #include <string>
 
-#include "platform/host/dos_files.h"
-#include "platform/host/dos_memory.h"
+#include "platform/host/dos/dos_files.h"
+#include "platform/host/dos/dos_memory.h"
 #include "platform/host/machine.h"
 #include "platform/terminate.h"
 

@@ -1,10 +1,10 @@
 // DOS names over Linux names: 8.3 short names, their aliases, wildcard masks.
-#include "platform/host/dos_names.h"
+#include "platform/host/dos/dos_names.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/host/terminal_glyphs.h"
+#include "platform/host/code_page_437.h"
 
 namespace host::dosname {
 

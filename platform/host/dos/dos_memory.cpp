@@ -1,5 +1,5 @@
 // DOS memory blocks: a chain of memory control blocks in the virtual PC.
-#include "platform/host/dos_memory.h"
+#include "platform/host/dos/dos_memory.h"
 
 #include <cstring>
 

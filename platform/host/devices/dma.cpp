@@ -2,7 +2,7 @@
 // registers (87h, 83h, 81h, 82h). Memory comes through host::DmaView, so a
 // transfer reaches the real-mode memory and the program objects mapped by
 // pc::LinearAddress alike.
-#include "platform/host/dma.h"
+#include "platform/host/devices/dma.h"
 
 #include "platform/host/internal.h"
 
