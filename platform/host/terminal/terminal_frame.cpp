@@ -1,4 +1,12 @@
 // Frame diff and colour output for the terminal front end.
+//
+// Glyphs always go as UTF-8. The VT100 line-drawing set (ESC ( 0, or G1
+// with SO/SI) would send the 19 glyphs it shares with code page 437 in one
+// byte instead of two or three, and REP would then repeat them in tmux too,
+// but the Linux console, GNU screen and luit ignore the set switch in UTF-8
+// mode, as PuTTY does unless told otherwise: they would show the lines and
+// shades as letters. (On the release's screens it would save at most 187
+// bytes of a 7527-byte frame.) tmux does not repeat other glyphs with REP.
 #include "platform/host/terminal/terminal_frame.h"
 
 #include <cstring>
