@@ -8,8 +8,6 @@
 namespace intro {
 namespace {
 
-constexpr pc::Port DacWriteIndex{0x3C8};
-constexpr pc::Port DacData{0x3C9};
 constexpr uint16_t GraphicsSegment = 0xA000;
 constexpr uint16_t TextSegment = 0xB800;
 
@@ -31,8 +29,8 @@ uint16_t ImageDataSegment() {
 void SetUpDisplay() {
   pc::bios::SetVideoMode(0x13);  // 320 x 200, 256 colours; cleared to colour 0
   const pc::FarPtr palette = InData(offsetof(DataSegmentRecord, PicturePalette));
-  pc::Out8(DacWriteIndex, 0);
-  for (uint16_t i = 0; i < PaletteBytes; ++i) pc::Out8(DacData, pc::Peek8(palette + i));
+  pc::Out8(pc::ports::DacWriteIndex, 0);
+  for (uint16_t i = 0; i < PaletteBytes; ++i) pc::Out8(pc::ports::DacData, pc::Peek8(palette + i));
   pc::MoveFar(pc::FarPtr{GraphicsSegment, PictureFirstByte},
               pc::FarPtr{PictureSegment(), PictureFirstByte},
               static_cast<uint16_t>(ScreenBytes - PictureFirstByte));
@@ -55,10 +53,10 @@ __attribute__((noinline)) void DrawScopeFrame() {
     const auto q = static_cast<uint16_t>(Data.RowOffsets[v] + x);
     Data.DotPositions[x] = q;
     pc::Poke8(pc::FarPtr{GraphicsSegment, p}, pc::Peek8(pc::FarPtr{picture, p}));
-    pc::Out8(DacWriteIndex, 0);
-    pc::Out8(DacData, v);  // the DAC keeps the low six bits: red = v mod 64
-    pc::Out8(DacData, 0);
-    pc::Out8(DacData, 0);
+    pc::Out8(pc::ports::DacWriteIndex, 0);
+    pc::Out8(pc::ports::DacData, v);  // the DAC keeps the low six bits: red = v mod 64
+    pc::Out8(pc::ports::DacData, 0);
+    pc::Out8(pc::ports::DacData, 0);
     pc::Poke8(pc::FarPtr{GraphicsSegment, q}, DotColour);
   }
 }

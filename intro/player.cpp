@@ -138,7 +138,7 @@ void StartPlayer() {
   pc::DisableInterrupts();
   Data.saved_card_vector = pc::GetVector(vector);
   pc::SetVector(vector, pc::MakeHandler(CardHandlerSlot, CardInterrupt, pc::HandlerEnd::EoiMaster));
-  Player.line_was_masked = (pc::In8(card::PicMask) & line) != 0;
+  Player.line_was_masked = (pc::In8(pc::ports::PicMasterMask) & line) != 0;
   Player.started = true;
   pc::EnableInterrupts();
 
@@ -152,7 +152,8 @@ void StartPlayer() {
   card::WriteDsp(base, static_cast<uint8_t>((HalfBytes - 1) >> 8));
   card::WriteDsp(base, card::DspAutoInitOutput);
   pc::DisableInterrupts();
-  pc::Out8(card::PicMask, static_cast<uint8_t>(pc::In8(card::PicMask) & ~line));  // unmask the IRQ
+  pc::Out8(pc::ports::PicMasterMask,
+           static_cast<uint8_t>(pc::In8(pc::ports::PicMasterMask) & ~line));  // unmask the IRQ
   pc::EnableInterrupts();
 }
 
@@ -172,8 +173,9 @@ void StopPlayer() {
   card::StopDma();
   const auto line = static_cast<uint8_t>(1u << Data.CardIrq);
   pc::DisableInterrupts();
-  const uint8_t mask = pc::In8(card::PicMask);
-  pc::Out8(card::PicMask, static_cast<uint8_t>(Player.line_was_masked ? mask | line : mask & ~line));
+  const uint8_t mask = pc::In8(pc::ports::PicMasterMask);
+  pc::Out8(pc::ports::PicMasterMask,
+           static_cast<uint8_t>(Player.line_was_masked ? mask | line : mask & ~line));
   pc::SetVector(card::VectorOf(static_cast<uint8_t>(Data.CardIrq)), Data.saved_card_vector);
   pc::EnableInterrupts();
   Player.started = false;

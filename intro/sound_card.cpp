@@ -4,27 +4,13 @@
 namespace intro::card {
 namespace {
 
-using pc::Port;
-
-constexpr uint16_t DspReset = 0x6;
-constexpr uint16_t DspReadData = 0xA;
-constexpr uint16_t DspWrite = 0xC;       // read: bit 7 set while busy
-constexpr uint16_t DspReadStatus = 0xE;  // bit 7: data available; read acknowledges
 constexpr uint8_t ResetAnswer = 0xAA;
 
-constexpr Port DmaAddress1{0x02};
-constexpr Port DmaCount1{0x03};
-constexpr Port DmaSingleMask{0x0A};
-constexpr Port DmaMode{0x0B};
-constexpr Port DmaClearFlipFlop{0x0C};
-constexpr Port DmaPage1{0x83};
 constexpr uint8_t DmaMaskChannel1 = 0x05;    // bit 2: mask; channel 1
 constexpr uint8_t DmaUnmaskChannel1 = 0x01;
 constexpr uint8_t DmaPlayAutoInit1 = 0x59;   // single, auto-init, read from memory, channel 1
 
 constexpr uint8_t CandidateIrqs[4] = {2, 3, 5, 7};
-
-Port DspPort(uint16_t base, uint16_t offset) { return Port(static_cast<uint16_t>(base + offset)); }
 
 // The search's state: what the temporary handlers see.
 struct IrqSearch {
@@ -46,8 +32,8 @@ constexpr pc::HandlerFunction SearchHandlers[4] = {SearchHandler<2>, SearchHandl
 
 bool WriteDsp(uint16_t base, uint8_t value) {
   for (uint32_t i = 0; i < 65536; ++i) {
-    if ((pc::In8(DspPort(base, DspWrite)) & 0x80) == 0) {
-      pc::Out8(DspPort(base, DspWrite), value);
+    if ((pc::In8(pc::ports::SoundBlaster(base, pc::ports::SbDspWrite)) & 0x80) == 0) {
+      pc::Out8(pc::ports::SoundBlaster(base, pc::ports::SbDspWrite), value);
       return true;
     }
   }
@@ -56,8 +42,8 @@ bool WriteDsp(uint16_t base, uint8_t value) {
 
 bool ReadDsp(uint16_t base, uint8_t& value) {
   for (uint32_t i = 0; i < 65536; ++i) {
-    if (pc::In8(DspPort(base, DspReadStatus)) & 0x80) {
-      value = pc::In8(DspPort(base, DspReadData));
+    if (pc::In8(pc::ports::SoundBlaster(base, pc::ports::SbDspReadStatus)) & 0x80) {
+      value = pc::In8(pc::ports::SoundBlaster(base, pc::ports::SbDspReadData));
       return true;
     }
   }
@@ -65,9 +51,11 @@ bool ReadDsp(uint16_t base, uint8_t& value) {
 }
 
 bool ResetDsp(uint16_t base) {
-  pc::Out8(DspPort(base, DspReset), 1);
-  for (int i = 0; i < 8; ++i) pc::In8(DspPort(base, DspReset));  // hold reset a few microseconds
-  pc::Out8(DspPort(base, DspReset), 0);
+  pc::Out8(pc::ports::SoundBlaster(base, pc::ports::SbDspReset), 1);
+  for (int i = 0; i < 8; ++i) {
+    pc::In8(pc::ports::SoundBlaster(base, pc::ports::SbDspReset));  // hold reset a few microseconds
+  }
+  pc::Out8(pc::ports::SoundBlaster(base, pc::ports::SbDspReset), 0);
   for (int tries = 0; tries < 100; ++tries) {
     uint8_t answer = 0;
     if (!ReadDsp(base, answer)) return false;
@@ -76,7 +64,9 @@ bool ResetDsp(uint16_t base) {
   return false;
 }
 
-void AcknowledgeDsp(uint16_t base) { pc::In8(DspPort(base, DspReadStatus)); }
+void AcknowledgeDsp(uint16_t base) {
+  pc::In8(pc::ports::SoundBlaster(base, pc::ports::SbDspReadStatus));
+}
 
 uint16_t FindDsp() {
   for (uint16_t base = FirstBase; base <= LastBase; base = static_cast<uint16_t>(base + BaseStep)) {
@@ -87,7 +77,7 @@ uint16_t FindDsp() {
 
 uint8_t FindIrq(uint16_t base) {
   pc::Vector old_vectors[4];
-  const uint8_t old_mask = pc::In8(PicMask);
+  const uint8_t old_mask = pc::In8(pc::ports::PicMasterMask);
   uint8_t lines = 0;
   Search.base = base;
   Search.seen = 0;
@@ -98,15 +88,17 @@ uint8_t FindIrq(uint16_t base) {
     pc::SetVector(vector, pc::MakeHandler(i, SearchHandlers[i], pc::HandlerEnd::EoiMaster));
     lines = static_cast<uint8_t>(lines | 1u << CandidateIrqs[i]);
   }
-  pc::Out8(PicMask, static_cast<uint8_t>(old_mask & ~lines));  // unmask the candidates
+  // Unmask the candidates.
+  pc::Out8(pc::ports::PicMasterMask, static_cast<uint8_t>(old_mask & ~lines));
   pc::EnableInterrupts();
   if (WriteDsp(base, DspRaiseIrq)) {
     for (uint32_t i = 0; i < IrqWaitPolls && Search.seen == 0; ++i) {
-      pc::In8(DspPort(base, DspWrite));  // a poll: lets a slow card's interrupt arrive
+      // A poll: lets a slow card's interrupt arrive.
+      pc::In8(pc::ports::SoundBlaster(base, pc::ports::SbDspWrite));
     }
   }
   pc::DisableInterrupts();
-  pc::Out8(PicMask, old_mask);
+  pc::Out8(pc::ports::PicMasterMask, old_mask);
   for (uint8_t i = 0; i < 4; ++i) pc::SetVector(VectorOf(CandidateIrqs[i]), old_vectors[i]);
   pc::EnableInterrupts();
   return Search.seen;
@@ -114,26 +106,26 @@ uint8_t FindIrq(uint16_t base) {
 
 void StartDma(uint32_t linear, uint16_t bytes) {
   const auto count = static_cast<uint16_t>(bytes - 1);
-  pc::Out8(DmaSingleMask, DmaMaskChannel1);
-  pc::Out8(DmaClearFlipFlop, 0);
-  pc::Out8(DmaMode, DmaPlayAutoInit1);
-  pc::Out8(DmaAddress1, static_cast<uint8_t>(linear));
-  pc::Out8(DmaAddress1, static_cast<uint8_t>(linear >> 8));
-  pc::Out8(DmaPage1, static_cast<uint8_t>(linear >> 16));  // bits 16-23
-  pc::Out8(DmaClearFlipFlop, 0);
-  pc::Out8(DmaCount1, static_cast<uint8_t>(count));
-  pc::Out8(DmaCount1, static_cast<uint8_t>(count >> 8));
-  pc::Out8(DmaSingleMask, DmaUnmaskChannel1);
+  pc::Out8(pc::ports::DmaSingleMask, DmaMaskChannel1);
+  pc::Out8(pc::ports::DmaClearFlipFlop, 0);
+  pc::Out8(pc::ports::DmaMode, DmaPlayAutoInit1);
+  pc::Out8(pc::ports::DmaAddress[1], static_cast<uint8_t>(linear));
+  pc::Out8(pc::ports::DmaAddress[1], static_cast<uint8_t>(linear >> 8));
+  pc::Out8(pc::ports::DmaPage[1], static_cast<uint8_t>(linear >> 16));  // bits 16-23
+  pc::Out8(pc::ports::DmaClearFlipFlop, 0);
+  pc::Out8(pc::ports::DmaCount[1], static_cast<uint8_t>(count));
+  pc::Out8(pc::ports::DmaCount[1], static_cast<uint8_t>(count >> 8));
+  pc::Out8(pc::ports::DmaSingleMask, DmaUnmaskChannel1);
 }
 
-void StopDma() { pc::Out8(DmaSingleMask, DmaMaskChannel1); }
+void StopDma() { pc::Out8(pc::ports::DmaSingleMask, DmaMaskChannel1); }
 
 namespace {
 
 uint16_t ReadCount1() {
-  pc::Out8(DmaClearFlipFlop, 0);
-  const uint8_t low = pc::In8(DmaCount1);
-  const uint8_t high = pc::In8(DmaCount1);
+  pc::Out8(pc::ports::DmaClearFlipFlop, 0);
+  const uint8_t low = pc::In8(pc::ports::DmaCount[1]);
+  const uint8_t high = pc::In8(pc::ports::DmaCount[1]);
   return static_cast<uint16_t>(low | high << 8);
 }
 

@@ -22,8 +22,6 @@ constexpr uint8_t DspBlockSize = 0x48;
 constexpr uint8_t DspAutoInitOutput = 0x1C;  // 8-bit, auto-initialise DMA
 constexpr uint8_t DspRaiseIrq = 0xF2;
 
-constexpr pc::Port PicMask{0x21};
-
 // The DSP's time constant for a rate: 256 - 1000000 / rate (211 for 22000,
 // which plays at 1000000 / 45, about 22222 Hz).
 constexpr uint8_t TimeConstantFor(uint16_t rate_hz) {

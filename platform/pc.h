@@ -22,6 +22,64 @@ void Out8(Port port, uint8_t value);
 uint16_t In16(Port port);
 void Out16(Port port, uint16_t value);
 
+// The standard PC's ports, each named here once for the programs, the DOS
+// rig and the virtual PC's devices alike.
+namespace ports {
+// The first 8237 DMA controller (channels 0-3). Each channel has an
+// address and a count register, a byte at a time through the flip-flop.
+constexpr Port DmaAddress[4] = {Port{0x00}, Port{0x02}, Port{0x04}, Port{0x06}};
+constexpr Port DmaCount[4] = {Port{0x01}, Port{0x03}, Port{0x05}, Port{0x07}};
+constexpr Port DmaStatusCommand{0x08};  // read: status; write: command
+constexpr Port DmaSingleMask{0x0A};
+constexpr Port DmaMode{0x0B};
+constexpr Port DmaClearFlipFlop{0x0C};
+constexpr Port DmaMasterClear{0x0D};    // read: temporary register
+constexpr Port DmaClearMasks{0x0E};
+constexpr Port DmaWriteAllMasks{0x0F};
+// Bits 16-23 of each channel's address.
+constexpr Port DmaPage[4] = {Port{0x87}, Port{0x83}, Port{0x81}, Port{0x82}};
+
+// The two 8259 interrupt controllers: IRQ 0-7 and, cascaded on IRQ 2, 8-15.
+constexpr Port PicMasterCommand{0x20};
+constexpr Port PicMasterMask{0x21};
+constexpr Port PicSlaveCommand{0xA0};
+constexpr Port PicSlaveMask{0xA1};
+
+// The 8254 timer: channel 0 drives IRQ 0, channel 2 the speaker.
+constexpr Port PitChannel0{0x40};
+constexpr Port PitChannel2{0x42};
+constexpr Port PitCommand{0x43};
+
+// Port B: bit 0 gates timer channel 2, bit 1 drives the speaker.
+constexpr Port SpeakerControl{0x61};
+
+// The VGA DAC: 256 colours of three 6-bit components.
+constexpr Port DacPelMask{0x3C6};
+constexpr Port DacReadIndex{0x3C7};
+constexpr Port DacWriteIndex{0x3C8};
+constexpr Port DacData{0x3C9};
+
+// Input status 1 (bit 0: display disabled, bit 3: vertical retrace) and the
+// CRT controller's index, colour and monochrome.
+constexpr Port InputStatusColour{0x3DA};
+constexpr Port InputStatusMono{0x3BA};
+constexpr Port CrtcIndexColour{0x3D4};
+constexpr Port CrtcIndexMono{0x3B4};
+
+// A Sound Blaster's registers, as offsets from its base port (220h unless
+// its jumpers say otherwise).
+constexpr uint16_t SbMixerIndex = 0x4;
+constexpr uint16_t SbMixerData = 0x5;
+constexpr uint16_t SbDspReset = 0x6;
+constexpr uint16_t SbDspReadData = 0xA;
+constexpr uint16_t SbDspWrite = 0xC;       // read: bit 7 set while busy
+constexpr uint16_t SbDspReadStatus = 0xE;  // bit 7: data available; read acknowledges
+constexpr uint16_t SbDspAck16 = 0xF;
+constexpr Port SoundBlaster(uint16_t base, uint16_t offset) {
+  return Port(static_cast<uint16_t>(base + offset));
+}
+}  // namespace ports
+
 // -------------------------------------------------------------- Far memory
 // A real-mode address. Offsets are 16-bit, so no access can run past 64 KB.
 struct FarPtr {

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr pc::Port PitChannel0{0x40};
-constexpr pc::Port PitCommand{0x43};
 constexpr uint8_t LatchChannel0 = 0x00;  // counter 0, counter latch command
 
 // How far the count runs down in one period: once in mode 2 (rate
@@ -31,9 +29,9 @@ DelayCalibration Delay;
 
 uint16_t ReadCount() {
   pc::DisableInterrupts();  // the latch and its two reads belong together
-  pc::Out8(PitCommand, LatchChannel0);
-  const uint8_t low = pc::In8(PitChannel0);
-  const uint8_t high = pc::In8(PitChannel0);
+  pc::Out8(pc::ports::PitCommand, LatchChannel0);
+  const uint8_t low = pc::In8(pc::ports::PitChannel0);
+  const uint8_t high = pc::In8(pc::ports::PitChannel0);
   pc::EnableInterrupts();
   return static_cast<uint16_t>(high << 8 | low);
 }

@@ -36,9 +36,6 @@ constexpr uint8_t BreakHandlerSlot = 0;
 constexpr uint8_t BreakExitCode = 255;
 
 // The speaker: PIT channel 2 gated through port 61h.
-constexpr pc::Port PitChannel2{0x42};
-constexpr pc::Port PitCommand{0x43};
-constexpr pc::Port SpeakerControl{0x61};
 constexpr uint8_t PitChannel2SquareWave = 0xB6;  // channel 2, lo/hi byte, mode 3
 constexpr uint8_t SpeakerGateAndData = 0x03;     // bit 0 gate, bit 1 speaker on
 constexpr uint32_t PitInputHz = 1193182;
@@ -135,13 +132,13 @@ void LineFeed() {
 
 void Beep() {
   const uint16_t divisor = static_cast<uint16_t>(PitInputHz / BeepHz);
-  pc::Out8(PitCommand, PitChannel2SquareWave);
-  pc::Out8(PitChannel2, static_cast<uint8_t>(divisor & 0xFF));
-  pc::Out8(PitChannel2, static_cast<uint8_t>(divisor >> 8));
-  const uint8_t control = pc::In8(SpeakerControl);
-  pc::Out8(SpeakerControl, control | SpeakerGateAndData);  // speaker on
+  pc::Out8(pc::ports::PitCommand, PitChannel2SquareWave);
+  pc::Out8(pc::ports::PitChannel2, static_cast<uint8_t>(divisor & 0xFF));
+  pc::Out8(pc::ports::PitChannel2, static_cast<uint8_t>(divisor >> 8));
+  const uint8_t control = pc::In8(pc::ports::SpeakerControl);
+  pc::Out8(pc::ports::SpeakerControl, control | SpeakerGateAndData);  // speaker on
   pc::DelayMs(BeepMs);
-  pc::Out8(SpeakerControl, static_cast<uint8_t>(control & ~SpeakerGateAndData));  // off
+  pc::Out8(pc::ports::SpeakerControl, static_cast<uint8_t>(control & ~SpeakerGateAndData));  // off
 }
 
 bool IsControl(uint8_t byte) {

@@ -9,7 +9,6 @@ namespace viewer {
 
 namespace {
 
-constexpr pc::Port InputStatus{0x3DA};
 constexpr uint8_t DisplayDisabled = 0x01;
 constexpr uint8_t VerticalRetrace = 0x08;
 constexpr uint16_t RowBytes = 160;
@@ -29,10 +28,10 @@ uint16_t VideoMode() { return pc::bios::GetVideoState().mode; }
 void StoreWithoutSnow(pc::FarPtr at, uint16_t cell) {
   pc::DisableInterrupts();
   for (;;) {
-    const uint8_t status = pc::In8(InputStatus);
+    const uint8_t status = pc::In8(pc::ports::InputStatusColour);
     if ((status & VerticalRetrace) != 0) break;
     if ((status & DisplayDisabled) != 0) continue;  // wait out this blank
-    while ((pc::In8(InputStatus) & DisplayDisabled) == 0) {
+    while ((pc::In8(pc::ports::InputStatusColour) & DisplayDisabled) == 0) {
     }
     break;
   }

@@ -8,10 +8,6 @@ namespace viewer {
 
 namespace {
 
-constexpr pc::Port DacReadIndex{0x3C7};
-constexpr pc::Port DacWriteIndex{0x3C8};
-constexpr pc::Port DacData{0x3C9};
-constexpr pc::Port InputStatus{0x3DA};
 constexpr uint8_t VerticalRetrace = 0x08;
 
 struct PaletteGroup {
@@ -21,9 +17,9 @@ struct PaletteGroup {
 PaletteGroup Palette;
 
 void WaitForRetraceStart() {
-  while ((pc::In8(InputStatus) & VerticalRetrace) != 0) {
+  while ((pc::In8(pc::ports::InputStatusColour) & VerticalRetrace) != 0) {
   }
-  while ((pc::In8(InputStatus) & VerticalRetrace) == 0) {
+  while ((pc::In8(pc::ports::InputStatusColour) & VerticalRetrace) == 0) {
   }
 }
 
@@ -33,8 +29,8 @@ void ShowStep(int32_t step, uint16_t steps, const uint8_t (&palette)[DacBytes]) 
     Palette.FadeBuffer[i] = static_cast<uint8_t>(product / steps);  // low byte, rounded down
   }
   WaitForRetraceStart();
-  pc::Out8(DacWriteIndex, 0);  // from colour 0; the index moves on by itself
-  for (uint16_t i = 0; i < DacBytes; ++i) pc::Out8(DacData, Palette.FadeBuffer[i]);
+  pc::Out8(pc::ports::DacWriteIndex, 0);  // from colour 0; the index moves on by itself
+  for (uint16_t i = 0; i < DacBytes; ++i) pc::Out8(pc::ports::DacData, Palette.FadeBuffer[i]);
 }
 
 }  // namespace
@@ -44,8 +40,8 @@ void StartPalette() {
 }
 
 void ReadPalette(uint8_t (&palette)[DacBytes]) {
-  pc::Out8(DacReadIndex, 0);  // from colour 0, red first
-  for (uint16_t i = 0; i < DacBytes; ++i) palette[i] = pc::In8(DacData);
+  pc::Out8(pc::ports::DacReadIndex, 0);  // from colour 0, red first
+  for (uint16_t i = 0; i < DacBytes; ++i) palette[i] = pc::In8(pc::ports::DacData);
 }
 
 // A step count of 0 has no steps to divide by: the fade then shows only its

@@ -139,12 +139,6 @@ struct RigState {
 
 RigState Rig;
 
-constexpr Port PicMasterMask{0x21};
-constexpr Port PicSlaveMask{0xA1};
-constexpr Port PitCommand{0x43};
-constexpr Port PitChannel0{0x40};
-constexpr Port DacReadIndex{0x3C7};
-constexpr Port DacData{0x3C9};
 
 constexpr uint16_t Bios = pc::bios::DataSegment;
 constexpr uint16_t RingHead = 0x1A, RingTail = 0x1C, RingStart = 0x80, RingEnd = 0x82;
@@ -343,8 +337,8 @@ void TakeSnapshot(const char* name) {
   FarPtr page{static_cast<uint16_t>(mode == 7 ? 0xB000 : 0xB800), 0};
   ok = PoolStore(at, page, text_bytes) && ok;
   at += text_bytes;
-  pc::Out8(DacReadIndex, 0);
-  for (uint8_t& value : Rig.dac) value = pc::In8(DacData);
+  pc::Out8(pc::ports::DacReadIndex, 0);
+  for (uint8_t& value : Rig.dac) value = pc::In8(pc::ports::DacData);
   ok = PoolStore(at, Near(Rig.dac), sizeof Rig.dac) && ok;
   at += sizeof Rig.dac;
   if (graphics) ok = PoolStore(at, FarPtr{0xA000, 0}, 64000) && ok;
@@ -503,8 +497,8 @@ void HookInterrupts() {
   data.ticks_left = Rig.header.timeout_ticks == 0 ? 1 : Rig.header.timeout_ticks;
   data.armed = 1;
   pc::CopyFromFar(Rig.vectors, FarPtr{0, 0}, sizeof Rig.vectors);
-  Rig.pic_master_mask = pc::In8(PicMasterMask);
-  Rig.pic_slave_mask = pc::In8(PicSlaveMask);
+  Rig.pic_master_mask = pc::In8(pc::ports::PicMasterMask);
+  Rig.pic_slave_mask = pc::In8(pc::ports::PicSlaveMask);
   pc::DisableInterrupts();
   data.old_keyboard = pc::GetVector(0x16).value;
   data.old_timer = pc::GetVector(0x08).value;
@@ -535,8 +529,8 @@ void NoteLeftovers() {
     Port port;
     uint8_t before;
     const char* name;
-  } masks[] = {{PicMasterMask, Rig.pic_master_mask, "PIC 21h: "},
-               {PicSlaveMask, Rig.pic_slave_mask, "PIC A1h: "}};
+  } masks[] = {{pc::ports::PicMasterMask, Rig.pic_master_mask, "PIC 21h: "},
+               {pc::ports::PicSlaveMask, Rig.pic_slave_mask, "PIC A1h: "}};
   for (const auto& mask : masks) {
     const uint8_t now = pc::In8(mask.port);
     if (now == mask.before) continue;
@@ -552,11 +546,11 @@ void RestoreMachine() {
   pc::DisableInterrupts();
   pc::Poke8(CodeData(offsetof(RigCodeData, armed)), 0);
   pc::CopyToFar(FarPtr{0, 0}, Rig.vectors, sizeof Rig.vectors);
-  pc::Out8(PicMasterMask, Rig.pic_master_mask);
-  pc::Out8(PicSlaveMask, Rig.pic_slave_mask);
-  pc::Out8(PitCommand, 0x36);  // channel 0, low then high byte, mode 3
-  pc::Out8(PitChannel0, 0);    // divisor 65536: 18.2 Hz
-  pc::Out8(PitChannel0, 0);
+  pc::Out8(pc::ports::PicMasterMask, Rig.pic_master_mask);
+  pc::Out8(pc::ports::PicSlaveMask, Rig.pic_slave_mask);
+  pc::Out8(pc::ports::PitCommand, 0x36);  // channel 0, low then high byte, mode 3
+  pc::Out8(pc::ports::PitChannel0, 0);    // divisor 65536: 18.2 Hz
+  pc::Out8(pc::ports::PitChannel0, 0);
   pc::EnableInterrupts();
 }
 

@@ -87,7 +87,8 @@ void SetMode(uint8_t request) {
   SetBdaWord(bda::PageStart, 0);
   for (uint8_t page = 0; page < 8; ++page) SetCursorWord(page, 0, 0);
   SetBdaByte(bda::ActivePage, 0);
-  SetBdaWord(bda::CrtcPort, mode == 7 ? 0x3B4 : 0x3D4);
+  const pc::Port crtc = mode == 7 ? pc::ports::CrtcIndexMono : pc::ports::CrtcIndexColour;
+  SetBdaWord(bda::CrtcPort, crtc.number);
   static constexpr uint8_t ModeControl[8] = {0x2C, 0x28, 0x2D, 0x29, 0, 0, 0, 0x29};
   SetBdaByte(bda::ModeControl, mode == 0x13 ? 0x29 : ModeControl[mode & 7]);
   SetBdaByte(bda::Palette, 0x30);

@@ -9,17 +9,6 @@
 namespace host {
 namespace {
 
-constexpr uint16_t StatusCommand = 0x08;  // read: status; write: command
-constexpr uint16_t SingleMask = 0x0A;
-constexpr uint16_t Mode = 0x0B;
-constexpr uint16_t ClearFlipFlop = 0x0C;
-constexpr uint16_t MasterClear = 0x0D;    // read: temporary register
-constexpr uint16_t ClearMasks = 0x0E;
-constexpr uint16_t WriteAllMasks = 0x0F;
-
-// Page register of each channel: 87h, 83h, 81h, 82h.
-constexpr uint16_t PagePorts[4] = {0x87, 0x83, 0x81, 0x82};
-
 constexpr uint8_t ModeDecrement = 0x20;     // bit 5: addresses count down
 constexpr uint8_t ModeAutoInit = 0x10;      // bit 4: reload at terminal count
 constexpr uint8_t ModeTypeBits = 0x0C;      // bits 3-2: transfer type
@@ -51,23 +40,23 @@ bool NextByteIsHigh(DmaState& d) {
 
 int PageChannel(uint16_t port) {
   for (int i = 0; i < 4; ++i) {
-    if (PagePorts[i] == port) return i;
+    if (pc::ports::DmaPage[i].number == port) return i;
   }
   return -1;
 }
 
 uint8_t DmaIn(DmaState& d, uint16_t port) {
-  if (port < StatusCommand) {
+  if (port < pc::ports::DmaStatusCommand.number) {
     const DmaChannel& c = d.channels[port >> 1];
     uint16_t value = port & 1 ? c.count : c.address;
     return static_cast<uint8_t>(NextByteIsHigh(d) ? value >> 8 : value);
   }
-  if (port == StatusCommand) {
+  if (port == pc::ports::DmaStatusCommand.number) {
     uint8_t status = d.status;
     d.status = 0;
     return status;
   }
-  if (port == WriteAllMasks) {
+  if (port == pc::ports::DmaWriteAllMasks.number) {
     uint8_t masks = 0xF0;
     for (int i = 0; i < 4; ++i) masks = static_cast<uint8_t>(masks | (d.channels[i].masked << i));
     return masks;
@@ -77,7 +66,7 @@ uint8_t DmaIn(DmaState& d, uint16_t port) {
 }
 
 void DmaOut(DmaState& d, uint16_t port, uint8_t value) {
-  if (port < StatusCommand) {
+  if (port < pc::ports::DmaStatusCommand.number) {
     DmaChannel& c = d.channels[port >> 1];
     // Writing sets the base and the current register together.
     uint16_t& base = port & 1 ? c.base_count : c.base_address;
@@ -87,22 +76,22 @@ void DmaOut(DmaState& d, uint16_t port, uint8_t value) {
     return;
   }
   switch (port) {
-    case SingleMask:
+    case pc::ports::DmaSingleMask.number:
       d.channels[value & 3].masked = (value & 0x04) != 0;  // bit 2: set mask
       return;
-    case Mode:
+    case pc::ports::DmaMode.number:
       d.channels[value & 3].mode = value;
       return;
-    case ClearFlipFlop:
+    case pc::ports::DmaClearFlipFlop.number:
       d.high_byte = false;
       return;
-    case MasterClear:
+    case pc::ports::DmaMasterClear.number:
       d = DmaState{};
       return;
-    case ClearMasks:
+    case pc::ports::DmaClearMasks.number:
       for (DmaChannel& c : d.channels) c.masked = false;
       return;
-    case WriteAllMasks:
+    case pc::ports::DmaWriteAllMasks.number:
       for (int i = 0; i < 4; ++i) d.channels[i].masked = (value >> i) & 1;
       return;
     default: {  // command (08h) and request (09h) registers: not modelled
@@ -117,7 +106,7 @@ void DmaOut(DmaState& d, uint16_t port, uint8_t value) {
 // the model, intended: only the low byte waits, so the pair read after a
 // flip-flop clear is one consistent value.
 uint8_t DmaBusIn(DmaState& d, uint16_t port) {
-  if (port < StatusCommand && !d.high_byte) Wait(StatusReadCostUs);
+  if (port < pc::ports::DmaStatusCommand.number && !d.high_byte) Wait(StatusReadCostUs);
   return DmaIn(d, port);
 }
 
@@ -129,8 +118,8 @@ DevicePorts<DmaState, DmaBusIn, DmaOut> dma_ports{dma};
 
 void ResetDma() {
   dma = DmaState{};
-  AttachPorts(0x00, 16, dma_ports);
-  for (uint16_t port : PagePorts) AttachPorts(port, 1, dma_ports);
+  AttachPorts(pc::ports::DmaAddress[0].number, 16, dma_ports);
+  for (pc::Port page : pc::ports::DmaPage) AttachPorts(page.number, 1, dma_ports);
 }
 
 size_t DmaRead(uint8_t channel, uint8_t* out, size_t max) {

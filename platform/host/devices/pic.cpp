@@ -7,8 +7,6 @@
 namespace host {
 namespace {
 
-constexpr uint16_t MasterCommand = 0x20;
-constexpr uint16_t SlaveCommand = 0xA0;
 constexpr uint8_t CascadeLine = 2;
 
 struct Controller {
@@ -151,8 +149,8 @@ bool PicTake(PicState& p, uint8_t& vector) {
 
 void ResetPic() {
   pic = PicPowerOn();
-  AttachPorts(MasterCommand, 2, pic_ports);
-  AttachPorts(SlaveCommand, 2, pic_ports);
+  AttachPorts(pc::ports::PicMasterCommand.number, 2, pic_ports);
+  AttachPorts(pc::ports::PicSlaveCommand.number, 2, pic_ports);
 }
 
 void RaiseIrq(uint8_t irq) {

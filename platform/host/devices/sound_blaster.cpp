@@ -17,15 +17,6 @@
 namespace host {
 namespace {
 
-// Port offsets from the card's base.
-constexpr uint16_t MixerIndex = 0x4;
-constexpr uint16_t MixerData = 0x5;
-constexpr uint16_t Reset = 0x6;
-constexpr uint16_t ReadData = 0xA;
-constexpr uint16_t WriteData = 0xC;   // read: write status
-constexpr uint16_t ReadStatus = 0xE;  // read: also acknowledges IRQ
-constexpr uint16_t Ack16Bit = 0xF;
-
 constexpr uint8_t DataAvailable = 0x80;  // 22Eh bit 7
 constexpr uint8_t ResetAnswer = 0xAA;
 constexpr uint8_t VersionMajor = 4;      // DSP 4.05, as an SB16 answers
@@ -296,11 +287,11 @@ uint8_t MixerRead(const SoundBlasterState& card) {
 uint8_t SoundBlasterIn(SoundBlasterState& card, uint16_t offset) {
   DspRecord& dsp = card.dsp;
   switch (offset) {
-    case MixerIndex:
+    case pc::ports::SbMixerIndex:
       return card.mixer_index;
-    case MixerData:
+    case pc::ports::SbMixerData:
       return MixerRead(card);
-    case ReadData:
+    case pc::ports::SbDspReadData:
       if (dsp.answer_count > 0) {
         dsp.last_answer = dsp.answer[dsp.answer_head];
         dsp.answer_head = static_cast<uint8_t>((dsp.answer_head + 1) % sizeof dsp.answer);
@@ -308,14 +299,14 @@ uint8_t SoundBlasterIn(SoundBlasterState& card, uint16_t offset) {
       }
       // Quirk of the card, kept: an empty queue repeats the last byte.
       return dsp.last_answer;
-    case WriteData: {  // busy: the latch is full, or the DSP is in reset
+    case pc::ports::SbDspWrite: {  // busy: the latch is full, or the DSP is in reset
       const bool busy = dsp.latch_full || dsp.state != DspState::Normal;
       return static_cast<uint8_t>(0x7F | (busy ? Busy : 0));
     }
-    case ReadStatus:
+    case pc::ports::SbDspReadStatus:
       dsp.irq_line = false;  // acknowledges the 8-bit interrupt
       return static_cast<uint8_t>(0x7F | (dsp.answer_count > 0 ? DataAvailable : 0));
-    case Ack16Bit:
+    case pc::ports::SbDspAck16:
       return 0xFF;
     default:
       return 0xFF;  // FM and CD ports: nothing here
@@ -324,10 +315,10 @@ uint8_t SoundBlasterIn(SoundBlasterState& card, uint16_t offset) {
 
 void SoundBlasterOut(SoundBlasterState& card, uint16_t offset, uint8_t value, uint64_t now_ns) {
   switch (offset) {
-    case MixerIndex:
+    case pc::ports::SbMixerIndex:
       card.mixer_index = value;
       return;
-    case Reset:
+    case pc::ports::SbDspReset:
       if (value & 1) {
         card.dsp = DspRecord{};  // the mixer keeps its index
         card.dsp.state = DspState::ResetHeld;
@@ -336,7 +327,7 @@ void SoundBlasterOut(SoundBlasterState& card, uint16_t offset, uint8_t value, ui
         card.dsp.reset_done_ns = CardTime(card.dsp, now_ns) + ResetAnswerNs;
       }
       return;
-    case WriteData:
+    case pc::ports::SbDspWrite:
       WriteCommandByte(card.dsp, value, now_ns);
       return;
     default:

@@ -7,7 +7,6 @@
 namespace host {
 namespace {
 
-constexpr uint16_t PortB = 0x61;
 constexpr uint8_t SpeakerOn = 0x03;  // timer 2 gate + speaker data
 
 struct SpeakerState {
@@ -38,7 +37,7 @@ DevicePorts<SpeakerState, SpeakerIn, SpeakerBusOut> speaker_ports{speaker};
 
 void ResetSpeaker() {
   speaker = SpeakerState{};
-  AttachPorts(PortB, 1, speaker_ports);
+  AttachPorts(pc::ports::SpeakerControl.number, 1, speaker_ports);
 }
 
 }  // namespace host

@@ -6,8 +6,6 @@ namespace host {
 namespace {
 
 constexpr uint64_t InputHz = 1193182;
-constexpr uint16_t Channel0 = 0x40;
-constexpr uint16_t Control = 0x43;
 
 struct Channel {
   uint16_t reload = 0;      // 0 counts 65536
@@ -43,9 +41,10 @@ uint16_t Count(const TimerState& t, uint64_t now_ns) {
 }
 
 uint8_t TimerIn(TimerState& t, uint16_t port, uint64_t now_ns) {
-  if (port == Control) return 0xFF;
-  Channel& c = t.channels[port - Channel0];
-  uint16_t value = c.latched ? c.latch : (port == Channel0 ? Count(t, now_ns) : c.reload);
+  if (port == pc::ports::PitCommand.number) return 0xFF;
+  Channel& c = t.channels[port - pc::ports::PitChannel0.number];
+  const bool channel0 = port == pc::ports::PitChannel0.number;
+  uint16_t value = c.latched ? c.latch : (channel0 ? Count(t, now_ns) : c.reload);
   bool high = c.access == 2;
   if (c.access == 3) {
     high = c.high_next;
@@ -56,7 +55,7 @@ uint8_t TimerIn(TimerState& t, uint16_t port, uint64_t now_ns) {
 }
 
 void TimerOut(TimerState& t, uint16_t port, uint8_t value, uint64_t now_ns) {
-  if (port == Control) {
+  if (port == pc::ports::PitCommand.number) {
     uint8_t channel = value >> 6;
     if (channel == 3) return;  // read-back: not modelled
     Channel& c = t.channels[channel];
@@ -70,7 +69,7 @@ void TimerOut(TimerState& t, uint16_t port, uint8_t value, uint64_t now_ns) {
     c.high_next = false;
     return;
   }
-  uint8_t channel = static_cast<uint8_t>(port - Channel0);
+  uint8_t channel = static_cast<uint8_t>(port - pc::ports::PitChannel0.number);
   Channel& c = t.channels[channel];
   bool done = true;
   if (c.access == 1) {
@@ -89,7 +88,8 @@ void TimerOut(TimerState& t, uint16_t port, uint8_t value, uint64_t now_ns) {
 }
 
 uint8_t TimerBusIn(TimerState& t, uint16_t port) {
-  if (port != Control) Wait(StatusReadCostUs);  // reading the count is how programs time things
+  // Reading the count is how programs time things.
+  if (port != pc::ports::PitCommand.number) Wait(StatusReadCostUs);
   return TimerIn(t, port, NowNs());
 }
 
@@ -103,7 +103,7 @@ DevicePorts<TimerState, TimerBusIn, TimerBusOut> timer_ports{timer};
 void ResetTimer() {
   timer = TimerState{};
   Restart(timer, 0);
-  AttachPorts(Channel0, 4, timer_ports);
+  AttachPorts(pc::ports::PitChannel0.number, 4, timer_ports);
 }
 
 uint64_t TimerNextTickNs() { return timer.next_end_ns; }

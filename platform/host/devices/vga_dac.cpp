@@ -18,11 +18,6 @@
 namespace host {
 namespace {
 
-constexpr uint16_t PelMask = 0x3C6;
-constexpr uint16_t ReadIndex = 0x3C7;
-constexpr uint16_t WriteIndex = 0x3C8;
-constexpr uint16_t Data = 0x3C9;
-
 enum class DacMode : uint8_t { Write, Read };
 
 struct DacState {
@@ -37,13 +32,14 @@ struct DacState {
 
 uint8_t DacIn(DacState& d, uint16_t port) {
   switch (port) {
-    case PelMask:
+    case pc::ports::DacPelMask.number:
       return d.pel_mask;
-    case ReadIndex:  // quirk of the VGA, kept: 3 after a read index, 0 after a write index
+    // Quirk of the VGA, kept: 3 after a read index, 0 after a write index.
+    case pc::ports::DacReadIndex.number:
       return d.mode == DacMode::Read ? 0x03 : 0x00;
-    case WriteIndex:
+    case pc::ports::DacWriteIndex.number:
       return d.write_index;
-    case Data: {
+    case pc::ports::DacData.number: {
       uint8_t value = d.entries[d.read_index * 3 + d.component];
       if (++d.component == 3) {
         d.component = 0;
@@ -58,21 +54,21 @@ uint8_t DacIn(DacState& d, uint16_t port) {
 
 void DacOut(DacState& d, uint16_t port, uint8_t value) {
   switch (port) {
-    case PelMask:
+    case pc::ports::DacPelMask.number:
       d.pel_mask = value;
       return;
-    case ReadIndex:  // quirk of the VGA, kept: the write index goes one above
+    case pc::ports::DacReadIndex.number:  // quirk of the VGA, kept: the write index goes one above
       d.read_index = value;
       d.write_index = static_cast<uint8_t>(value + 1);
       d.component = 0;
       d.mode = DacMode::Read;
       return;
-    case WriteIndex:
+    case pc::ports::DacWriteIndex.number:
       d.write_index = value;
       d.component = 0;
       d.mode = DacMode::Write;
       return;
-    case Data:  // lands at once: an unfinished triplet changes what it got
+    case pc::ports::DacData.number:  // lands at once: an unfinished triplet changes what it got
       d.entries[d.write_index * 3 + d.component] = value & 0x3F;
       if (++d.component == 3) {
         d.component = 0;
@@ -136,7 +132,7 @@ void ResetDac(Adapter adapter) {
   DacLoadDefaults(adapter == Adapter::Mda ? 0x07 : 0x03);
   // Only a VGA has the DAC on the bus; the others' colours are fixed, which
   // the entries still describe for the front ends.
-  if (adapter == Adapter::Vga) AttachPorts(PelMask, 4, dac_ports);
+  if (adapter == Adapter::Vga) AttachPorts(pc::ports::DacPelMask.number, 4, dac_ports);
 }
 
 // A text mode loads the first 64 entries only; the rest keep what they held.

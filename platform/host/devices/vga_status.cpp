@@ -7,9 +7,6 @@
 namespace host {
 namespace {
 
-constexpr uint16_t ColourStatus = 0x3DA;
-constexpr uint16_t MonoStatus = 0x3BA;
-
 // One frame: `lines` scan lines, of which `displayed` show the picture; the
 // vertical retrace pulse covers `retrace_lines` from `retrace_start`; the
 // picture fills `display_percent` of each line.
@@ -103,8 +100,8 @@ void ResetVgaStatus(Adapter adapter) {
     case Adapter::Cga: status.timing = CgaTiming; break;
     case Adapter::Mda: status.timing = MdaTiming; break;
   }
-  if (adapter != Adapter::Mda) AttachPorts(ColourStatus, 1, status_ports);
-  if (adapter != Adapter::Cga) AttachPorts(MonoStatus, 1, status_ports);
+  if (adapter != Adapter::Mda) AttachPorts(pc::ports::InputStatusColour.number, 1, status_ports);
+  if (adapter != Adapter::Cga) AttachPorts(pc::ports::InputStatusMono.number, 1, status_ports);
 }
 
 }  // namespace host

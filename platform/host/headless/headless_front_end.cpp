@@ -192,8 +192,8 @@ std::vector<uint8_t> TakeSnapshot() {
   out.insert(out.end(), screen.cells, screen.cells + text_bytes);
   // Read through the ports, as the program would, so an adapter without a
   // DAC shows what its bus gives.
-  pc::Out8(pc::Port(0x3C7), 0);
-  for (int i = 0; i < 768; ++i) out.push_back(pc::In8(pc::Port(0x3C9)));
+  pc::Out8(pc::ports::DacReadIndex, 0);
+  for (int i = 0; i < 768; ++i) out.push_back(pc::In8(pc::ports::DacData));
   if (graphics) {
     const uint8_t* frame = At(pc::FarPtr{0xA000, 0});
     out.insert(out.end(), frame, frame + 64000);
