@@ -166,7 +166,6 @@ bool KeyRingFull();
 
 // ------------------------------------------------------------------- Video
 enum class Adapter : uint8_t { Vga, Ega, Cga, Mda };
-Adapter CurrentAdapter();
 
 // The DAC as the hardware holds it: 256 entries of 6-bit red, green, blue.
 const uint8_t* DacEntries();  // 768 bytes

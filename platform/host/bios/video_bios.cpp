@@ -338,8 +338,6 @@ void VideoInterrupt(pc::Regs& regs) {
 
 }  // namespace
 
-Adapter CurrentAdapter() { return video.adapter; }
-
 void ResetVideoBios(Adapter adapter) {
   video = VideoBiosState{};
   video.adapter = adapter;
