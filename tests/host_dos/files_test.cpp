@@ -265,6 +265,27 @@ TEST_F(DriveC, LinksThatCannotOpenGiveDosErrors) {
   EXPECT_EQ(Open("LOOP.ANS", 0).error, AccessDenied);
 }
 
+// Only plain files open: a FIFO (idle, or with a writer that has written
+// nothing yet), a link to a device, also for a create, are access denied,
+// and the open neither blocks nor takes a handle.
+TEST_F(DriveC, OnlyPlainFilesOpen) {
+  ASSERT_EQ(mkfifo(folder.At("pipe.ans").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo(folder.At("written.ans").c_str(), 0644), 0);
+  const int writer = open(folder.At("written.ans").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(symlink("/dev/zero", folder.At("zero.ans").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", folder.At("null.ans").c_str()), 0);
+  for (const char* name : {"PIPE.ANS", "WRITTEN.ANS", "ZERO.ANS", "NULL.ANS"}) {
+    EXPECT_EQ(Open(name, 0).error, AccessDenied) << name;
+    EXPECT_EQ(Open(name, 2).error, AccessDenied) << name;
+  }
+  EXPECT_EQ(Create("NULL.ANS", 0).error, AccessDenied);
+  close(writer);
+  const Result file = Open("B.ANS", 0);
+  ASSERT_TRUE(file.Ok());
+  EXPECT_EQ(file.value, 5u);  // the first free handle: none was kept
+}
+
 TEST_F(DriveC, TwentyHandlesWithTheFiveStandardOnes) {
   std::vector<uint16_t> open;
   for (;;) {

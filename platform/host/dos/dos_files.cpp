@@ -340,9 +340,21 @@ Result OpenFile(const char* name, uint8_t access, bool create) {
   std::string linux_name = entry ? entry->linux_name : short_name;
   int flags = create ? (O_RDWR | O_CREAT | O_TRUNC)
                      : (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR);
-  // Non-blocking, so that a FIFO or a device under C: cannot hang the open.
-  int fd = open(Join(linux_dir, linux_name).c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  // DOS files are plain files. Anything else under the folder (a FIFO, a
+  // socket, a link to a device such as the terminal itself) is access
+  // denied: such a thing runs dry or blocks at random, takes the keys typed
+  // as its text, or acts when opened. So it is never opened, and what the
+  // open gave is checked again in case the name changed meanwhile; the open
+  // cannot block nor make a terminal the controlling one.
+  const std::string linux_path = Join(linux_dir, linux_name);
+  struct stat st;
+  if (stat(linux_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {0, pc::dos::AccessDenied};
+  int fd = open(linux_path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) return {0, ErrorFromErrno(errno)};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return {0, pc::dos::AccessDenied};
+  }
   if (create) Added(linux_dir, linux_name);
   Drive.handles[handle] = Handle{HandleKind::File, fd, static_cast<uint8_t>(create ? 2 : access)};
   return {static_cast<uint32_t>(handle), 0};
