@@ -4,7 +4,9 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -173,6 +175,11 @@ int ParseCommandLine(int argc, char** argv, const ProgramUsage& usage, CommandLi
     return Wrong(usage, err, "not a folder:", line.folder);
   }
   const char* folder = line.folder ? line.folder : ".";
+  // A folder that cannot be listed would only show an empty list.
+  if (access(folder, R_OK | X_OK) != 0) {
+    const std::string what = std::string("cannot read the folder (") + std::strerror(errno) + "):";
+    return Wrong(usage, err, what.c_str(), line.folder ? folder : "the working folder");
+  }
   if (usage.needed_file && !Holds(folder, usage.needed_file)) {
     std::string what = std::string("no ") + usage.needed_file + " in";
     return Wrong(usage, err, what.c_str(), line.folder ? folder : "the working folder");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +94,32 @@ TEST(CommandLine, WhatRunsAndWhatEndsAtOnce) {
   EXPECT_EQ(o.line.bps, 2400u);
   EXPECT_STREQ(o.line.folder, "/tmp");
   EXPECT_TRUE(Parse(host::ViewerUsage, {"--full-speed", "--list"}).line.full_speed);
+}
+
+// A folder the user may not read ends the start with why, instead of an
+// empty list. Root reads every folder, so as root the parse runs in a child
+// that has become the user nobody.
+TEST(CommandLine, AnUnreadableFolderIsNamed) {
+  const test_support::TempFolder scratch("command_line");
+  ASSERT_FALSE(scratch.Path().empty());
+  const std::string folder = scratch.Path() + "/locked";
+  ASSERT_EQ(::chmod(scratch.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    const Outcome o = Parse(host::ViewerUsage, {folder});
+    const bool named = o.err.find("cannot read the folder (Permission denied): '" + folder + "'") !=
+                       std::string::npos;
+    if (!named) std::fprintf(stderr, "%s", o.err.c_str());
+    _exit(o.code == host::UsageExitCode && named ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ::chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // The intro has the folder, --help and --version; the viewer's options are
