@@ -23,8 +23,9 @@ void ShrinkMemory() {
 }
 
 void SetTimerMasked(bool masked) {
-  const uint8_t mask = pc::In8(pc::Port{0x21});
-  pc::Out8(pc::Port{0x21}, static_cast<uint8_t>(masked ? mask | TimerLine : mask & ~TimerLine));
+  const uint8_t mask = pc::In8(pc::ports::PicMasterMask);
+  pc::Out8(pc::ports::PicMasterMask,
+           static_cast<uint8_t>(masked ? mask | TimerLine : mask & ~TimerLine));
 }
 
 void Play() {
