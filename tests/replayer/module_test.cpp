@@ -130,7 +130,9 @@ TEST(ModuleLoad, PackedSamplesUnpackInPlace) {
     const xmp_sample& theirs = info.mod->xxs[i];
     ASSERT_EQ(theirs.len, static_cast<int>(s.length)) << "sample " << i;
     EXPECT_EQ(std::memcmp(theirs.data, ours, s.length), 0) << "sample " << i;
-    if (i > 0) EXPECT_EQ(s.start, m.samples[i - 1].start + m.samples[i - 1].length);
+    if (i > 0) {
+      EXPECT_EQ(s.start, m.samples[i - 1].start + m.samples[i - 1].length);
+    }
   }
   xmp_release_module(ctx);
   xmp_free_context(ctx);
