@@ -9,7 +9,7 @@
 #
 # Each set takes the packages of the sets before it; a package goes into the
 # first set that needs it. The test set also installs the browser tests'
-# driver from the npm registry (pinned by tests/browser/package-lock.json).
+# driver from the npm registry (pinned by tests/sessions/browser/package-lock.json).
 set -eu
 
 viewer_packages=(cmake g++ make)
@@ -53,8 +53,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
   fi
 fi
-browser_tests="$(dirname "$0")/../tests/browser"
+browser_tests="$(dirname "$0")/../tests/sessions/browser"
 if [ "$set_name" = test ] && [ ! -f "$browser_tests/node_modules/puppeteer-core/package.json" ]; then
-  echo "setup: installing the browser tests' driver (npm ci in tests/browser)"
+  echo "setup: installing the browser tests' driver (npm ci in tests/sessions/browser)"
   npm ci --prefix "$browser_tests" --no-audit --no-fund --ignore-scripts --loglevel=error >/dev/null
 fi
