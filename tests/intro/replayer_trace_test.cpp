@@ -1,7 +1,8 @@
 // Our replayer against libxmp, tick by tick and by loudness, on small
 // modules that each exercise one group of effects. The differences that
-// are the Amiga replayer's own behaviour are listed in DIFFERENCES.md and
-// excluded here by name, row and channel only.
+// are the Amiga replayer's own behaviour are listed in
+// tests/rig/replayer/DIFFERENCES.md and excluded here by name, row and
+// channel only.
 #include <gtest/gtest.h>
 
 #include <cmath>
