@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/host/terminal/terminal_frame.h"
-#include "tests/platform/host/text_dac.h"
+#include "tests/platform/host/terminal/text_dac.h"
 #include "tests/support/snapshot.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/host/dos/dos_names.h"
 #include "platform/host/machine.h"
-#include "tests/platform/host/dos_fixture.h"
+#include "tests/platform/host/dos/dos_fixture.h"
 
 void pc::ProgramMain() {}
 

@@ -11,7 +11,7 @@
 
 #include "platform/host/terminal/terminal_frame.h"
 #include "platform/host/code_page_437.h"
-#include "tests/platform/host/text_dac.h"
+#include "tests/platform/host/terminal/text_dac.h"
 #include "tests/support/snapshot.h"
 
 namespace {
