@@ -187,6 +187,17 @@ int ParseCommandLine(int argc, char** argv, const ProgramUsage& usage, CommandLi
   return RunTheProgram;
 }
 
+RunOptions CommandLineRun(const CommandLine& line, FrontEnd& front_end) {
+  RunOptions options;
+  options.front_end = &front_end;
+  options.root = line.folder ? line.folder : ".";
+  options.current_directory = options.root;
+  options.second_drive = "/";
+  options.adapter = Adapter::Vga;
+  options.clock = ClockKind::Real;
+  return options;
+}
+
 void PrintListing(std::FILE* out) {
   std::vector<dosfs::Entry> entries;
   if (!dosfs::ListDirectory("C:\\", entries)) return;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/host/machine.h"
+
 namespace host {
 
 // What a program's usage says besides the common options.
@@ -47,5 +49,11 @@ int ParseCommandLine(int argc, char** argv, const ProgramUsage& usage, CommandLi
 // lists it, its 8.3 name, then its Linux name; a directory's ends in '/'.
 // Bytes of a Linux name that a terminal would act on are written as \xNN.
 void PrintListing(std::FILE* out);
+
+// The run a Linux program's command line asks for: FOLDER (else the working
+// folder) as drive C: with C:\ current, as DOSBox's `mount c FOLDER` makes
+// it, the Linux root as the second drive, VGA and the wall clock, shown by
+// `front_end`.
+RunOptions CommandLineRun(const CommandLine& line, FrontEnd& front_end);
 
 }  // namespace host

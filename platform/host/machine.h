@@ -204,6 +204,11 @@ struct RunOptions {
 
 // Exit codes are 0-255; a run ended by the front end (timeout) gives this.
 constexpr int RunTimedOut = -1;
+// The process's exit code for what RunProgram returned: 255 for a run the
+// front end ended.
+constexpr int ProcessExitCode(int run_result) {
+  return run_result == RunTimedOut ? 255 : run_result;
+}
 
 // Power-on: memory cleared, BIOS data area, interrupt vector table, devices,
 // clock at zero, text mode 3 (7 on MDA). Used by RunProgram and by tests.

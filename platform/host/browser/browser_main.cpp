@@ -72,6 +72,6 @@ int main(int argc, char** argv) {
     code = host::RunProgram(options);
     front_end.Finish();
   }
-  js_program_ended(code == host::RunTimedOut ? 255 : code);
+  js_program_ended(host::ProcessExitCode(code));
   return code;
 }

@@ -15,23 +15,15 @@ int main(int argc, char** argv) {
   host::CommandLine line;
   const int parsed = host::ParseCommandLine(argc, argv, host::IntroUsage, line, stdout, stderr);
   if (parsed != host::RunTheProgram) return parsed;
-  const char* folder = line.folder ? line.folder : ".";
 
   static host::SdlFrontEnd front_end;
   if (!front_end.Open()) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", argv[0], front_end.Error());
     return 1;
   }
-  host::RunOptions options;
-  options.front_end = &front_end;
-  options.root = folder;
-  options.current_directory = folder;
-  options.second_drive = "/";
-  options.adapter = host::Adapter::Vga;
-  options.clock = host::ClockKind::Real;
   front_end.KeepLastScreen(true);
   front_end.LeaveTextInTerminal(true);
-  const int code = host::RunProgram(options);  // ends with the front end's Finish
+  const int code = host::RunProgram(host::CommandLineRun(line, front_end));
   front_end.Finish();
-  return code == host::RunTimedOut ? 255 : code;
+  return host::ProcessExitCode(code);
 }

@@ -16,9 +16,8 @@ int main(int argc, char** argv) {
   host::CommandLine line;
   const int parsed = host::ParseCommandLine(argc, argv, host::ViewerUsage, line, stdout, stderr);
   if (parsed != host::RunTheProgram) return parsed;
-  const char* folder = line.folder ? line.folder : ".";
   if (line.list) {
-    host::MountDriveC(folder);
+    host::MountDriveC(line.folder ? line.folder : ".");
     host::PrintListing(stdout);
     return 0;
   }
@@ -28,17 +27,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: needs a terminal (/dev/tty: %s)\n", argv[0], std::strerror(errno));
     return 1;
   }
-  host::RunOptions options;
-  options.front_end = &front_end;
-  options.root = folder;
-  options.current_directory = folder;
-  options.second_drive = "/";
-  options.adapter = host::Adapter::Vga;
-  options.clock = host::ClockKind::Real;
+  host::RunOptions options = host::CommandLineRun(line, front_end);
   options.pace = line.full_speed ? host::FullSpeed
                  : line.bps     ? host::SerialLine(line.bps)
                                 : host::DosboxDefaultCpu;
   const int code = host::RunProgram(options);
   front_end.Finish();  // the terminal back, then the program's standard output
-  return code == host::RunTimedOut ? 255 : code;
+  return host::ProcessExitCode(code);
 }
