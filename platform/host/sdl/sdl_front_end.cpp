@@ -289,8 +289,8 @@ void SdlFrontEnd::Finish() {
   shown_width_ = shown_height_ = 0;
   if (open_ && leave_text_in_terminal_ && ::isatty(STDOUT_FILENO)) {
     leave_text_in_terminal_ = false;
-    const std::string lines = TextAboveCursor(ChooseColourDepth(
-        std::getenv(ColourOverrideVariable), std::getenv("COLORTERM"), std::getenv("TERM")));
+    const std::string lines = TextAboveCursor(
+        ChooseColourDepth(nullptr, std::getenv("COLORTERM"), std::getenv("TERM")));
     std::fwrite(lines.data(), 1, lines.size(), stdout);
     std::fflush(stdout);
   }

@@ -19,9 +19,6 @@ enum class ColourDepth : uint8_t {
   Direct24,    // SGR 38;2;r;g;b
 };
 
-// The environment variable that overrides the choice: 16, 256 or 24bit.
-constexpr const char* ColourOverrideVariable = "KOLVAVIEW_COLOURS";
-
 // From the override (if set and valid), COLORTERM and TERM: truecolor or
 // 24bit, or a TERM with "direct", is 24-bit; a TERM with "256" is 256
 // colours; anything else 16. nullptr means unset.
