@@ -29,8 +29,10 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rig"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import dosbox_run  # noqa: E402
 from snapshot import Snapshot  # noqa: E402
+from tmux import Tmux  # noqa: E402
 
 MARK = b"END-OF-ART"
 TRAILER = b"\x1b[0m\x1b[25;1H" + MARK
@@ -103,16 +105,8 @@ def dosbox_seconds(o, content, runs):
 
 
 def linux_seconds(o, content, arguments, runs):
-    socket = "pace-bench-%d" % os.getpid()
-    conf = tempfile.NamedTemporaryFile("w", suffix=".conf", delete=False)
-    conf.write("set -g remain-on-exit on\nset -g escape-time 0\n")
-    conf.close()
     folder = folder_with(content)
-
-    def t(*args):
-        return subprocess.run(["tmux", "-L", socket, "-f", conf.name] + list(args),
-                              capture_output=True, text=True, errors="replace").stdout
-
+    t = Tmux()
     times = []
     try:
         for run in range(runs):
@@ -138,8 +132,7 @@ def linux_seconds(o, content, arguments, runs):
             times.append(time.monotonic() - started)
             t("kill-session", "-t", session)
     finally:
-        t("kill-server")
-        os.unlink(conf.name)
+        t.close()
         shutil.rmtree(folder, ignore_errors=True)
     return statistics.median(times)
 

@@ -28,7 +28,9 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "rig"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from snapshot import Snapshot  # noqa: E402
+from tmux import Tmux  # noqa: E402
 
 STEPS = [("MENU", []), ("DOWN", ["Down", "Down"])]
 
@@ -148,25 +150,6 @@ def differences(want, got, columns):
             if w is not None and w != g and not (g == CLEARED and w[0] == "solid")]
 
 
-class Tmux:
-    """A tmux server of the run's own, its socket in a new folder: no other
-    run can reach it, and closing leaves nothing behind."""
-    def __init__(self, work):
-        self.folder = tempfile.mkdtemp(prefix="screen-check-")
-        self.socket = os.path.join(self.folder, "socket")
-        self.conf = os.path.join(work, "tmux.conf")
-        with open(self.conf, "w") as f:
-            f.write("set -g remain-on-exit on\nset -g escape-time 0\n")
-
-    def __call__(self, *args):
-        return subprocess.run(["tmux", "-S", self.socket, "-f", self.conf] + list(args),
-                              capture_output=True, text=True, check=False).stdout
-
-    def close(self):
-        self("kill-server")
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-
 def check_depth(o, name, environment, arguments, ansi):
     failures = []
     out = os.path.join(o.work, name)
@@ -183,7 +166,7 @@ def check_depth(o, name, environment, arguments, ansi):
     subprocess.run([o.headless, "--script", script, "--out", out, "--root", o.cwd, "--cwd", o.cwd],
                    check=True)
 
-    tmux = Tmux(o.work)
+    tmux = Tmux()
     try:
         tmux("new-session", "-d", "-s", "v", "-x", "80", "-y", "25", "-e", environment,
              "cd '%s' && exec '%s' %s" % (o.cwd, o.viewer, arguments))
@@ -227,7 +210,7 @@ def check_painter(o, snapshot, ansi):
     done = os.path.join(o.work, "painted")
     if os.path.exists(done):
         os.remove(done)
-    tmux = Tmux(o.work)
+    tmux = Tmux()
     try:
         tmux("new-session", "-d", "-s", "p", "-x", str(columns), "-y", str(rows),
              "'%s' '%s'%s && : > '%s'; exec sleep 600"
