@@ -1,5 +1,6 @@
 // The machine's clock: the wall clock for a person, or virtual time that
 // moves only when the program waits, so a scripted run is fast and repeats.
+#include <algorithm>
 #include <chrono>
 
 #include "platform/host/devices/sound_blaster.h"
@@ -101,18 +102,18 @@ namespace {
 uint64_t PauseOvershootNs() { return uint64_t{CurrentFrontEnd().PauseOvershootUs()} * 1000; }
 
 // `ns` more of wall time the program owes, against one deadline; slept off
-// once at least MinPauseNs (or the front end's pause overshoot, if longer)
-// is owed, in steps of about that much with the machine idling between
-// them, so keys and frames go on during a long one. A program more than
-// `catch_up_ns` behind its deadline (a loaded host, a stop) goes on from
-// now, with no burst to catch up; within that, what a sleep overslept is
-// taken off the next, so the average holds.
-void Owe(uint64_t ns, uint64_t catch_up_ns) {
+// once at least MinPauseNs (or the front end's pause overshoot times
+// `overshoots`, if longer) is owed, in steps of about that much with the
+// machine idling between them, so keys and frames go on during a long one.
+// A program more than `catch_up_ns` behind its deadline (a loaded host, a
+// stop) goes on from now, with no burst to catch up; within that, what a
+// sleep overslept is taken off the next, so the average holds.
+void Owe(uint64_t ns, uint64_t catch_up_ns, uint64_t overshoots = 1) {
   const uint64_t now = NowNs();
   if (clock_state.owed_until_ns + catch_up_ns < now) clock_state.owed_until_ns = now;
   clock_state.owed_until_ns += ns;
   const uint64_t overshoot_ns = PauseOvershootNs();
-  const uint64_t step_ns = overshoot_ns > MinPauseNs ? overshoot_ns : MinPauseNs;
+  const uint64_t step_ns = std::max(overshoot_ns * overshoots, MinPauseNs);
   if (clock_state.owed_until_ns < now + step_ns || clock_state.paying) return;
   clock_state.paying = true;
   for (uint64_t at = now; at + overshoot_ns / 2 < clock_state.owed_until_ns; at = NowNs()) {
@@ -127,8 +128,13 @@ void Owe(uint64_t ns, uint64_t catch_up_ns) {
 // cost on the virtual clock: a loop that checks the keyboard between
 // frames (1 ms a check) then sleeps instead of spinning a host core, and
 // the card's pace, not the host's, sets how often it runs. Time the
-// program spends on its own work is not owed again.
-void PaceWait(uint32_t cost_us) { Owe(uint64_t{cost_us} * 1000, 0); }
+// program spends on its own work is not owed again. Such a program only
+// watches the card move on, a block of samples at a time, so on a front
+// end whose pauses oversleep (each one a turn of a page's event loop) it
+// sleeps in steps of twice the overshoot, half as often; a step and its
+// overshoot stay under the card's MaxCatchUpNs.
+constexpr uint64_t PaceWaitOvershoots = 2;
+void PaceWait(uint32_t cost_us) { Owe(uint64_t{cost_us} * 1000, 0, PaceWaitOvershoots); }
 
 }  // namespace
 

@@ -175,17 +175,20 @@ BrowserFrontEnd::BrowserFrontEnd() {
 BrowserFrontEnd::~BrowserFrontEnd() { Finish(); }
 
 void BrowserFrontEnd::Present(bool force) {
-  FlushSound();
   if (force) {
+    FlushSound();
     screen_.Show(true);
     return;
   }
   // Drawing and the page's turn take milliseconds: both come just after a
-  // retrace, once a frame, however busy the program is.
+  // retrace, once a frame, however busy the program is. The sound goes
+  // with them: each hand-over is a WebAudio node of its own, which costs
+  // the page far more than the samples in it.
   static double next_turn_ms = 0;
   const double now = emscripten_get_now();
   if (now < next_turn_ms || SinceRetraceStartNs(NowNs()) > RetraceWindowNs) return;
   next_turn_ms = now + FrameIntervalMs;
+  FlushSound();
   screen_.Show(false);
   js_yield();
 }

@@ -6,7 +6,10 @@
 'use strict';
 (function () {
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d');
+  // Opaque, and drawn without waiting for the rest of the page's frame: the
+  // canvas is the whole display, and handing each picture through the
+  // page's compositor cost more than drawing it.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const status = document.getElementById('status');
   const factories = { kolvaview: window.Kolvaview, zelpix: window.Zelpix };
   const DroppedFolder = '/c/DROPPED';
@@ -45,7 +48,8 @@
     if (!audio) {
       const AudioContextClass = window.AudioContext || window.webkitAudioContext;
       if (!AudioContextClass) return;
-      audio = new AudioContextClass();
+      // Sound for listening, not for a game: larger buffers, fewer wake-ups.
+      audio = new AudioContextClass({ latencyHint: 'playback' });
     }
     if (audio.state === 'suspended') audio.resume();
   }
