@@ -289,8 +289,12 @@ void SdlFrontEnd::Finish() {
   shown_width_ = shown_height_ = 0;
   if (open_ && leave_text_in_terminal_ && ::isatty(STDOUT_FILENO)) {
     leave_text_in_terminal_ = false;
-    const std::string lines = TextAboveCursor(
+    std::string lines = TextAboveCursor(
         ChooseColourDepth(nullptr, std::getenv("COLORTERM"), std::getenv("TERM")));
+    // The program's own output ended its line, but the terminal may have
+    // echoed keys typed into it since (a Ctrl-C shows as "^C"): the rows
+    // start on a cleared line, so none is shifted or wrapped.
+    if (!lines.empty()) lines.insert(0, "\r\x1b[K");
     std::fwrite(lines.data(), 1, lines.size(), stdout);
     std::fflush(stdout);
   }

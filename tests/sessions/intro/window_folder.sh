@@ -2,7 +2,9 @@
 # The window program's folder, as a person starts it from elsewhere:
 # `zelpix FOLDER` reads ZELPIX.EXE in FOLDER (drive C:), a folder without
 # it is refused with a message and exit status 2, and so is the working
-# folder when none is given and it lacks the file.
+# folder when none is given and it lacks the file. In a terminal of 80
+# columns, Ctrl-C typed there (which the terminal echoes as "^C") ends the
+# intro, and the end screen's ten rows are left below its messages whole.
 #   window_folder.sh ZELPIX RELEASE_FOLDER
 set -u
 zelpix=$1 release=$2
@@ -11,7 +13,8 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Played from the folder: once the music reaches the sound device (SDL's
 # disk driver writes it to a file), the program is stopped.
 work=$(mktemp -d "${TMPDIR:-/tmp}/window-folder.XXXXXX")
-trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+. "$(dirname "$0")/../../support/tmux.sh"
+trap 'kill "$pid" 2>/dev/null; rm -rf "$work"; tmux_stop' EXIT
 (cd / && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio" exec "$zelpix" "$release" > "$work/out" 2>&1) &
 pid=$!
 end=$(($(date +%s) + 60))
@@ -32,4 +35,17 @@ status=$?
 echo "$out" | grep -qF "zelpix: no ZELPIX.EXE in 'the working folder'" || fail "message: $out"
 out=$("$zelpix" /proc/self 2>&1)
 [ $? = 2 ] || fail "a folder without ZELPIX.EXE: $out"
+t -f "$conf" new-session -d -s w -x 80 -y 30 \
+  "cd '$release' && '$zelpix'; echo EXIT=\$?; exec sleep 600"
+wait_until 't capture-pane -p -t w | grep -q "Sound Blaster found"' || fail "no start in the terminal"
+t send-keys -t w C-c
+wait_until 't capture-pane -p -t w | grep -q "^EXIT="' || fail "Ctrl-C did not end it"
+screen=$(t capture-pane -p -S - -t w)
+echo "$screen" | grep -q "^EXIT=0$" || fail "exit status after Ctrl-C: $screen"
+# The greetings are the end screen's row 7: eight lines below the message.
+card=$(echo "$screen" | grep -n "Sound Blaster found" | cut -d: -f1)
+greets=$(echo "$screen" | grep -n "greets to" | cut -d: -f1)
+[ -n "$card" ] && [ -n "$greets" ] && [ $((greets - card)) = 8 ] ||
+  fail "the end screen's rows are not whole: $screen"
+echo "$screen" | grep -qF "^C" && fail "the echoed ^C shifts the end screen: $screen"
 echo "window folder passed"
