@@ -129,6 +129,17 @@ std::string TextAboveCursor(ColourDepth depth) {
 
 namespace {
 
+// The largest 4:3 rectangle within width x height.
+void LargestFourByThree(int width, int height, int& out_width, int& out_height) {
+  if (width * 3 >= height * 4) {
+    out_height = height;
+    out_width = height * 4 / 3;
+  } else {
+    out_width = width;
+    out_height = width * 3 / 4;
+  }
+}
+
 // One axis of the scale: output position i takes source pixels a and b,
 // b with weight w of 256. The picture is first enlarged k times (each pixel
 // a k-wide run, k the smallest whole factor that reaches the output
@@ -170,13 +181,7 @@ void ScalePicture(const uint32_t* picture, int width, int height, uint32_t* out,
   if (width < 1 || height < 1 || out_width < 1 || out_height < 1) return;
   // The largest 4:3 picture that fits, centred.
   int target_w, target_h;
-  if (out_width * 3 >= out_height * 4) {
-    target_h = out_height;
-    target_w = out_height * 4 / 3;
-  } else {
-    target_w = out_width;
-    target_h = out_width * 3 / 4;
-  }
+  LargestFourByThree(out_width, out_height, target_w, target_h);
   if (target_w < 1 || target_h < 1) return;
   const int left = (out_width - target_w) / 2, top = (out_height - target_h) / 2;
   if (scaler.width != width || scaler.height != height || scaler.target_width != target_w ||
@@ -211,6 +216,15 @@ void ScalePicture(const uint32_t* picture, int width, int height, uint32_t* out,
   }
 }
 
+void FirstWindowSize(int usable_width, int usable_height, int& width, int& height) {
+  width = 960;
+  height = 720;
+  const int room_width = usable_width * 9 / 10, room_height = usable_height * 9 / 10;
+  if (room_width < 4 || room_height < 3) return;
+  if (width <= room_width && height <= room_height) return;
+  LargestFourByThree(room_width, room_height, width, height);
+}
+
 SdlFrontEnd::~SdlFrontEnd() { Finish(); }
 
 bool SdlFrontEnd::Open(const char* title) {
@@ -242,7 +256,12 @@ bool SdlFrontEnd::Open(const char* title) {
   // texture in between would cost a GL that draws on the CPU more than the
   // copy (the environment variable still decides if set).
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+  // A window larger than the screen would show only part of the picture.
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{};
+  int width, height;
+  FirstWindowSize(usable.w, usable.h, width, height);
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_ || !SDL_GetWindowSurface(window_)) {
     error_ = SDL_GetError();

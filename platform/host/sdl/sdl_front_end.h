@@ -56,6 +56,11 @@ struct PictureScaler {
 void ScalePicture(const uint32_t* picture, int width, int height, uint32_t* out, int out_width,
                   int out_height, PictureScaler& scaler);
 
+// The window's size when it opens: 960x720 where that fits in nine tenths
+// of the desktop's usable area (room for the title bar and the borders),
+// else the largest 4:3 size that does; 960x720 when the area is unknown (0).
+void FirstWindowSize(int usable_width, int usable_height, int& width, int& height);
+
 class SdlFrontEnd : public FrontEnd {
  public:
   SdlFrontEnd() = default;

@@ -200,6 +200,26 @@ TEST(SdlKeys, BiosCodes) {
   }
 }
 
+// The window opens whole on the desktop: 960x720 where that leaves room,
+// else 4:3 within nine tenths of the usable area (a laptop's 1366x768 less
+// its panel, a small screen).
+TEST(SdlPicture, TheFirstWindowFitsTheDesktop) {
+  struct Case {
+    int usable_w, usable_h, width, height;
+  };
+  const Case cases[] = {
+      {1920, 1080, 960, 720}, {1280, 1024, 960, 720}, {1366, 741, 888, 666},
+      {800, 600, 720, 540},   {640, 480, 576, 432},   {2000, 500, 600, 450},
+      {0, 0, 960, 720},  // not known
+  };
+  for (const Case& c : cases) {
+    int width = 0, height = 0;
+    host::FirstWindowSize(c.usable_w, c.usable_h, width, height);
+    EXPECT_EQ(width, c.width) << c.usable_w << "x" << c.usable_h;
+    EXPECT_EQ(height, c.height) << c.usable_w << "x" << c.usable_h;
+  }
+}
+
 // The picture in the window: the largest centred 4:3 rectangle on black,
 // each source pixel a block of whole pixels, blends only where two
 // neighbouring source pixels meet.
