@@ -5,12 +5,12 @@
 //             (tests/rig/compare.py says where they differ)
 //   intro     the intro's scripted run likewise, and its sound against
 //             the Linux build's (libxmp): the same loudness over time
-//   person    the viewer on the wall clock, typed at through the page's
-//             keyboard: menu, help, a shown file, Ctrl-C; the canvas
-//             against the pixels the menu's text page must give; then the
-//             intro from its button with the network off: mode 13h,
-//             sound fed to WebAudio once the click allowed it, a key to its
-//             end screen
+//   person    the page whole in small and large windows; the viewer on
+//             the wall clock, typed at through the page's keyboard: menu,
+//             help, a shown file, Ctrl-C; the canvas against the pixels the
+//             menu's text page must give; then the intro from its button
+//             with the network off: mode 13h, sound fed to WebAudio once
+//             the click allowed it, a key to its end screen
 // and in every case the page asks nothing of anyone but its own server.
 //   files     long-named files chosen in the page's file input land in
 //             C:\DROPPED and list as their aliases, as on Linux
@@ -214,7 +214,27 @@ function readFont() {
   return data.subarray(4, 4 + 256 * 16);
 }
 
+// The page whole in windows from small to large, also at twice the pixel
+// density: nothing scrolls, and the screen lies inside the window at 4:3.
+async function fitsTheWindow(page) {
+  const windows = [[1280, 800, 1], [1024, 768, 2], [640, 480, 1], [320, 240, 1]];
+  for (const [width, height, deviceScaleFactor] of windows) {
+    await page.setViewport({ width: width, height: height, deviceScaleFactor: deviceScaleFactor });
+    const fit = await page.evaluate(function () {
+      const page = document.documentElement, box = document.getElementById('screen').getBoundingClientRect();
+      return { scrolls: page.scrollWidth > innerWidth || page.scrollHeight > innerHeight,
+               inside: box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight,
+               ratio: box.width / box.height };
+    });
+    const label = width + 'x' + height + ' at ' + deviceScaleFactor + 'x: ';
+    assert.ok(!fit.scrolls && fit.inside, label + 'the page does not fit the window');
+    assert.ok(Math.abs(fit.ratio - 4 / 3) < 0.01, label + 'the screen is not 4:3 but ' + fit.ratio);
+  }
+  await page.setViewport({ width: 800, height: 600 });
+}
+
 async function person(page) {
+  await fitsTheWindow(page);
   const script = path.join(work, 'keys.script');
   fs.writeFileSync(script, 'snap MENU\nkey F1\nsnap HELP\nkey Esc\nkey Down\nkey Down\nkey Enter\npolls 20000\nsnap SHOWN\nkey Esc\nsnap BACK\nkey Esc\n');
   runHeadless(script, options.release, '', path.join(work, 'linux'));
