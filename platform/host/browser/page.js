@@ -20,6 +20,7 @@
   let running = null;   // { module, name, ended: resolve function }
   let lastModule = null;  // the one whose screen the canvas shows
   let queued = null;    // what starts once the running program has stopped
+  let loaded = false;   // every file arrived: the programs can start
   let image = null;
   let audio = null;
   let audioTime = 0;
@@ -122,6 +123,7 @@
 
   // A person's session: the program, then a key or click brings the viewer back.
   async function session(name, cwd) {
+    if (!loaded) return null;  // the page says what did not arrive
     canvas.focus();
     status.textContent = '';
     // The viewer shows files at the pace of the PC (DOSBox's default CPU
@@ -189,20 +191,29 @@
     audioState: function () { return audio ? audio.state : 'none'; },
   };
 
+  // Every file the page needs, or an error that names the one that failed.
   async function load() {
     const fetchBytes = async function (url) {
-      const response = await fetch(url);
-      if (!response.ok) throw new Error(url + ': ' + response.status);
-      return new Uint8Array(await response.arrayBuffer());
+      try {
+        const response = await fetch(url);
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        return new Uint8Array(await response.arrayBuffer());
+      } catch (error) {
+        throw new Error(url + ' did not arrive (' + error.message + ')');
+      }
     };
-    const names = await (await fetch('files.json')).json();
+    for (const name of Object.keys(factories)) {
+      if (typeof factories[name] !== 'function') throw new Error(name + '.js did not arrive');
+    }
+    const names = JSON.parse(new TextDecoder().decode(await fetchBytes('files.json')));
     await Promise.all(names.map(async function (name) { release[name] = await fetchBytes('release/' + name); })
       .concat(Object.keys(factories).map(async function (name) { binaries[name] = await fetchBytes(name + '.wasm'); })));
   }
   api.ready = load().then(function () {
+    loaded = true;
     session('kolvaview');
   }, function (error) {
-    status.textContent = 'Cannot load the release: ' + error.message;
+    status.textContent = 'Cannot load the release: ' + error.message + '. Reload the page to try again.';
     throw error;
   });
   window.release = api;

@@ -11,9 +11,11 @@
 //             menu's text page must give; then the intro from its button
 //             with the network off: mode 13h, sound fed to WebAudio once
 //             the click allowed it, a key to its end screen
-// and in every case the page asks nothing of anyone but its own server.
 //   files     long-named files chosen in the page's file input land in
 //             C:\DROPPED and list as their aliases, as on Linux
+//   loading   a file of the page's that does not arrive is named on it
+// and in every case the page asks nothing of anyone but its own server
+// and reports no error.
 // node browser_test.js CASE[,CASE...] --web DIR --headless EXE --tests DIR
 //     [--release DIR] [--intro-headless EXE] [--pairs SCRIPT:FOLDER,...]
 //     [--scripts FILE,...] [--files DIR]
@@ -94,8 +96,9 @@ async function openPage(browser, url) {
   page.setDefaultTimeout(120000);
   page.requests = [];
   page.on('request', function (request) { page.requests.push(request.method() + ' ' + request.url()); });
-  page.on('pageerror', function (error) { console.error('page error: ' + error.message); });
-  page.on('console', function (message) { if (message.type() === 'error') console.error('page: ' + message.text()); });
+  page.errors = [];
+  page.on('pageerror', function (error) { page.errors.push('page error: ' + error.message); });
+  page.on('console', function (message) { if (message.type() === 'error') page.errors.push('page: ' + message.text()); });
   await page.goto(url);
   await page.evaluate(function () { return window.release.ready; });
   return page;
@@ -326,7 +329,27 @@ async function files(page) {
   await waitForScreen(page, function (s) { return sameCells(s, snap('SHOWN')); }, 'the first chosen file shown');
 }
 
-const cases = { sessions: sessions, intro: intro, person: person, files: files };
+// A file that does not arrive is named on the page, whichever it is, and
+// the buttons leave the message there.
+async function loading(page) {
+  const url = page.url();
+  for (const file of ['page.js', 'kolvaview.js', 'zelpix.wasm', 'files.json']) {
+    const blocked = await page.browser().newPage();
+    await blocked.setRequestInterception(true);
+    blocked.on('request', function (request) { return request.url() === url + file ? request.abort() : request.continue(); });
+    await blocked.goto(url);
+    const named = function (file) { return document.getElementById('status').textContent.includes(file + ' did not arrive'); };
+    const says = function () { return blocked.evaluate(function () { return document.getElementById('status').textContent; }); };
+    await blocked.waitForFunction(named, { timeout: 60000 }, file).catch(async function () {
+      throw new Error('without ' + file + ' the page says "' + await says() + '"');
+    });
+    await blocked.click('#intro');
+    assert.ok(await blocked.evaluate(named, file), 'without ' + file + ', after a click the page says "' + await says() + '"');
+    await blocked.close();
+  }
+}
+
+const cases = { sessions: sessions, intro: intro, person: person, files: files, loading: loading };
 
 // Whatever ends the run (a failure, a signal, ctest's timeout) leaves no
 // browser, profile or work folder behind.
@@ -353,6 +376,7 @@ for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) process.on(signal, functio
         await cases[name](page);
         const foreign = page.requests.filter(function (r) { return !r.startsWith('GET ' + site.url); });
         assert.deepStrictEqual(foreign, [], 'the page sent requests elsewhere');
+        assert.deepStrictEqual(page.errors, [], 'the page reported errors');
         await page.close();
         console.log(name + ': passed');
       } catch (error) {
