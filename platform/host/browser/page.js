@@ -145,10 +145,24 @@
   }
 
   // ------------------------------------------------------------- Files
+  // A folder among dropped files cannot be read as one (nor can a file that
+  // went away): it is named and left out, and the rest still land.
   async function addFiles(list) {
     const chosen = Array.from(list);  // the input's list empties when it is reset
-    for (const file of chosen) dropped[file.name] = new Uint8Array(await file.arrayBuffer());
-    if (chosen.length > 0) session('kolvaview', DroppedFolder);
+    const unread = [];
+    let read = 0;
+    for (const file of chosen) {
+      try {
+        dropped[file.name] = new Uint8Array(await file.arrayBuffer());
+        ++read;
+      } catch (error) {
+        unread.push(file.name);
+      }
+    }
+    if (read > 0) session('kolvaview', DroppedFolder);
+    if (unread.length > 0) {
+      status.textContent = 'Not read (a folder, or a file that cannot be read): ' + unread.join(', ');
+    }
   }
   document.getElementById('choose').addEventListener('change', function (event) {
     addFiles(event.target.files);

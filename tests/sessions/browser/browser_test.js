@@ -12,7 +12,8 @@
 //             with the network off: mode 13h, sound fed to WebAudio once
 //             the click allowed it, a key to its end screen
 //   files     long-named files chosen in the page's file input land in
-//             C:\DROPPED and list as their aliases, as on Linux
+//             C:\DROPPED and list as their aliases, as on Linux; a folder
+//             dropped among files is named and left out
 //   loading   a file of the page's that does not arrive is named on it
 // and in every case the page asks nothing of anyone but its own server
 // and reports no error.
@@ -327,6 +328,20 @@ async function files(page) {
   await waitForScreen(page, function (s) { return sameCells(s, snap('LIST')); }, 'the chosen files listed');
   await page.keyboard.press('Enter');
   await waitForScreen(page, function (s) { return sameCells(s, snap('SHOWN')); }, 'the first chosen file shown');
+
+  // Dropped while a file shows: a folder (which cannot be read as a file)
+  // is named and left out, the file beside it lands.
+  await page.evaluate(function () {
+    const files = new DataTransfer();
+    const folder = new File([], 'FOLDER');
+    folder.arrayBuffer = function () { return Promise.reject(new DOMException('not a file', 'NotFoundError')); };
+    files.items.add(folder);
+    files.items.add(new File(['beside the folder\r\n'], 'BESIDE.ANS'));
+    document.getElementById('screen').dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: files }));
+  });
+  await waitForScreen(page, function (s) { return screenText(s).includes('BESIDE.ANS'); }, 'the file dropped beside a folder');
+  const said = await page.evaluate(function () { return document.getElementById('status').textContent; });
+  assert.ok(said.includes('FOLDER'), 'the page does not name the folder it left out: "' + said + '"');
 }
 
 // A file that does not arrive is named on the page, whichever it is, and
