@@ -6,10 +6,10 @@
 'use strict';
 (function () {
   const canvas = document.getElementById('screen');
-  // Opaque, and drawn without waiting for the rest of the page's frame: the
-  // canvas is the whole display, and handing each picture through the
-  // page's compositor cost more than drawing it.
-  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  // Opaque: the canvas is the whole display. It stays in step with the
+  // page's frames: a desynchronized canvas saves some compositing but can
+  // tear on scrolling art and fades.
+  const context = canvas.getContext('2d', { alpha: false });
   const status = document.getElementById('status');
   const factories = { kolvaview: window.Kolvaview, zelpix: window.Zelpix };
   const DroppedFolder = '/c/DROPPED';
@@ -49,8 +49,9 @@
     if (!audio) {
       const AudioContextClass = window.AudioContext || window.webkitAudioContext;
       if (!AudioContextClass) return;
-      // Sound for listening, not for a game: larger buffers, fewer wake-ups.
-      audio = new AudioContextClass({ latencyHint: 'playback' });
+      // The default (interactive) latency keeps the scope in step with the
+      // sound; a playback latency saved no measurable CPU.
+      audio = new AudioContextClass();
     }
     if (audio.state === 'suspended') audio.resume();
   }
