@@ -2,6 +2,7 @@
 #include "platform/host/command_line.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,6 +115,17 @@ std::string OptionName(const char* argument, const char*& value) {
 }
 
 }  // namespace
+
+void OpenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
 
 int ParseCommandLine(int argc, char** argv, const ProgramUsage& usage, CommandLine& line,
                      std::FILE* out, std::FILE* err) {

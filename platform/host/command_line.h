@@ -33,6 +33,12 @@ struct CommandLine {
   bool list = false;
 };
 
+// Opens /dev/null on each of standard input, output and error that the
+// program was started without (`>&-`): else the first file or connection
+// opened (the display's) takes its number, and the program's output goes
+// into it. Called first thing.
+void OpenClosedStandardStreams();
+
 // The exit code of a command line that was wrong.
 constexpr int UsageExitCode = 2;
 // What ParseCommandLine returns when the program is to run.

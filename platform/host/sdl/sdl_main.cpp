@@ -12,6 +12,7 @@
 #include "platform/host/sdl/sdl_front_end.h"
 
 int main(int argc, char** argv) {
+  host::OpenClosedStandardStreams();
   host::CommandLine line;
   const int parsed = host::ParseCommandLine(argc, argv, host::IntroUsage, line, stdout, stderr);
   if (parsed != host::RunTheProgram) return parsed;

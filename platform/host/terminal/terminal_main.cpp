@@ -13,6 +13,7 @@
 #include "platform/host/terminal/terminal_front_end.h"
 
 int main(int argc, char** argv) {
+  host::OpenClosedStandardStreams();
   host::CommandLine line;
   const int parsed = host::ParseCommandLine(argc, argv, host::ViewerUsage, line, stdout, stderr);
   if (parsed != host::RunTheProgram) return parsed;

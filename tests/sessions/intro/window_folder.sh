@@ -5,6 +5,8 @@
 # folder when none is given and it lacks the file. In a terminal of 80
 # columns, Ctrl-C typed there (which the terminal echoes as "^C") ends the
 # intro, and the end screen's ten rows are left below its messages whole.
+# Started with standard output closed in a real X window (a private Xvfb),
+# it plays, and a SIGTERM ends it as a close does.
 #   window_folder.sh ZELPIX RELEASE_FOLDER
 set -u
 zelpix=$1 release=$2
@@ -14,11 +16,13 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # disk driver writes it to a file), the program is stopped.
 work=$(mktemp -d "${TMPDIR:-/tmp}/window-folder.XXXXXX")
 . "$(dirname "$0")/../../support/tmux.sh"
-trap 'kill "$pid" 2>/dev/null; rm -rf "$work"; tmux_stop' EXIT
+xvfb= windowed=
+trap 'kill "$pid" $xvfb 2>/dev/null; [ -z "$windowed" ] || kill -KILL $windowed 2>/dev/null
+      rm -rf "$work"; tmux_stop' EXIT
 (cd / && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio" exec "$zelpix" "$release" > "$work/out" 2>&1) &
 pid=$!
 end=$(($(date +%s) + 60))
-until [ -n "$(LC_ALL=C tr -d '\200' < "$work/audio" 2>/dev/null | head -c 1)" ]; do
+until [ -n "$(LC_ALL=C tr -d '\200' 2>/dev/null < "$work/audio" | head -c 1)" ]; do
   kill -0 $pid 2>/dev/null || break
   [ "$(date +%s)" -gt "$end" ] && break
   sleep 0.05
@@ -48,4 +52,27 @@ greets=$(echo "$screen" | grep -n "greets to" | cut -d: -f1)
 [ -n "$card" ] && [ -n "$greets" ] && [ $((greets - card)) = 8 ] ||
   fail "the end screen's rows are not whole: $screen"
 echo "$screen" | grep -qF "^C" && fail "the echoed ^C shifts the end screen: $screen"
+
+# The display's connection must not take the closed output's number: the
+# messages would go into it and the window would hang.
+if command -v Xvfb > /dev/null; then
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
+  xvfb=$!
+  wait_until '[ -s "$work/display" ]' || fail "Xvfb did not start"
+  rm -f "$work/audio"
+  (DISPLAY=:$(cat "$work/display") SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio" \
+     env -u SDL_VIDEODRIVER "$zelpix" "$release" >&- 2> "$work/err" &
+   echo $! > "$work/pid"
+   wait $!
+   echo $? > "$work/status") &
+  wait_until '[ -s "$work/pid" ]'
+  windowed=$(cat "$work/pid")
+  wait_until '[ -n "$(LC_ALL=C tr -d "\200" 2> /dev/null < "$work/audio" | head -c 1)" ]' ||
+    fail "no music with standard output closed: $(cat "$work/err")"
+  kill -TERM $windowed
+  wait_until '[ -s "$work/status" ]' || fail "SIGTERM did not end it"
+  [ "$(cat "$work/status")" = 0 ] || fail "exit status after SIGTERM: $(cat "$work/status") $(cat "$work/err")"
+else
+  echo "no Xvfb: the X window was not tried"
+fi
 echo "window folder passed"
