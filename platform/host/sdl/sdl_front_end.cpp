@@ -225,7 +225,12 @@ void FirstWindowSize(int usable_width, int usable_height, int& width, int& heigh
   LargestFourByThree(room_width, room_height, width, height);
 }
 
-SdlFrontEnd::~SdlFrontEnd() { Finish(); }
+SdlFrontEnd::~SdlFrontEnd() {
+  // Still open here, the process is being ended from elsewhere (the display
+  // library ends it when the display goes away): no key can come any more.
+  keep_last_screen_ = false;
+  Finish();
+}
 
 bool SdlFrontEnd::Open(const char* title) {
   if (open_) return true;

@@ -72,7 +72,7 @@ class SdlFrontEnd : public FrontEnd {
 
   // When set, Finish keeps the last screen up until a key or the window's
   // close (not under the dummy and offscreen video drivers, nor when it is a
-  // blank text screen).
+  // blank text screen, nor from the destructor).
   void KeepLastScreen(bool keep) { keep_last_screen_ = keep; }
   // When set, Finish writes the last text screen's rows above the cursor to
   // standard output once the window is gone, if that is a terminal: what DOS

@@ -6,7 +6,8 @@
 # columns, Ctrl-C typed there (which the terminal echoes as "^C") ends the
 # intro, and the end screen's ten rows are left below its messages whole.
 # Started with standard output closed in a real X window (a private Xvfb),
-# it plays, and a SIGTERM ends it as a close does.
+# it plays, and a SIGTERM ends it as a close does; when the display goes
+# away while it plays, it ends too.
 #   window_folder.sh ZELPIX RELEASE_FOLDER
 set -u
 zelpix=$1 release=$2
@@ -53,25 +54,36 @@ greets=$(echo "$screen" | grep -n "greets to" | cut -d: -f1)
   fail "the end screen's rows are not whole: $screen"
 echo "$screen" | grep -qF "^C" && fail "the echoed ^C shifts the end screen: $screen"
 
-# The display's connection must not take the closed output's number: the
-# messages would go into it and the window would hang.
-if command -v Xvfb > /dev/null; then
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
-  xvfb=$!
-  wait_until '[ -s "$work/display" ]' || fail "Xvfb did not start"
-  rm -f "$work/audio"
-  (DISPLAY=:$(cat "$work/display") SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio" \
-     env -u SDL_VIDEODRIVER "$zelpix" "$release" >&- 2> "$work/err" &
+# Plays in the X window with standard output "closed" or to the file named;
+# its pid in $windowed, its exit status in $work/status when it ends.
+play_in_x() {
+  rm -f "$work/audio" "$work/pid" "$work/status"
+  (if [ "$1" = closed ]; then exec >&-; else exec > "$1"; fi
+   DISPLAY=:$(cat "$work/display") SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio" \
+     env -u SDL_VIDEODRIVER "$zelpix" "$release" 2> "$work/err" &
    echo $! > "$work/pid"
    wait $!
    echo $? > "$work/status") &
   wait_until '[ -s "$work/pid" ]'
   windowed=$(cat "$work/pid")
   wait_until '[ -n "$(LC_ALL=C tr -d "\200" 2> /dev/null < "$work/audio" | head -c 1)" ]' ||
-    fail "no music with standard output closed: $(cat "$work/err")"
+    fail "no music in the X window (standard output $1): $(cat "$work/err")"
+}
+if command -v Xvfb > /dev/null; then
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
+  xvfb=$!
+  wait_until '[ -s "$work/display" ]' || fail "Xvfb did not start"
+  # The display's connection must not take the closed output's number: the
+  # messages would go into it and the window would hang.
+  play_in_x closed
   kill -TERM $windowed
   wait_until '[ -s "$work/status" ]' || fail "SIGTERM did not end it"
   [ "$(cat "$work/status")" = 0 ] || fail "exit status after SIGTERM: $(cat "$work/status") $(cat "$work/err")"
+  # The display's server ends: no key can come, so the end screen is not waited on.
+  play_in_x /dev/null
+  kill $xvfb
+  wait_until '[ -s "$work/status" ]' || fail "the display went away and it still waits"
+  [ "$(cat "$work/status")" = 1 ] || fail "exit status without the display: $(cat "$work/status") $(cat "$work/err")"
 else
   echo "no Xvfb: the X window was not tried"
 fi
