@@ -42,6 +42,8 @@ def main():
                         help="both machines without a Sound Blaster")
     parser.add_argument("--sound-card-at", metavar="PORT,IRQ",
                         help="both machines with the Sound Blaster at this port (hexadecimal) and IRQ")
+    parser.add_argument("--adapter", choices=sorted(dosbox_run.MACHINES), default="vga",
+                        help="both machines with this display adapter")
     o = parser.parse_args()
 
     dos_out = os.path.join(o.work, "dosbox")
@@ -58,7 +60,8 @@ def main():
             outcome["dosbox"] = dosbox_run.run(o.rig, o.dos, dos_text, dos_out, o.root, o.cwd,
                                                timeout_s=o.timeout,
                                                sound_card=not o.no_sound_card,
-                                               card_at=o.sound_card_at or "220,7")
+                                               card_at=o.sound_card_at or "220,7",
+                                               adapter=o.adapter)
         except (dosbox_run.RigError, rigscript.ScriptError, OSError) as e:
             outcome["dosbox_error"] = str(e)
 
@@ -66,7 +69,8 @@ def main():
     thread.start()
     started = time.monotonic()
     command = [o.host, "--script", o.script, "--out", host_out, "--root", o.root,
-               "--cwd", os.path.join(o.root, o.cwd), "--timeout", str(o.timeout)]
+               "--cwd", os.path.join(o.root, o.cwd), "--timeout", str(o.timeout),
+               "--adapter", o.adapter]
     if o.no_sound_card:
         command += ["--sound-card", "off"]
     elif o.sound_card_at:

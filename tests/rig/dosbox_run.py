@@ -6,7 +6,7 @@ headless front end does:
   dosbox_run.py --rig RIG.EXE --program PROG.EXE --script FILE --out DIR
                 [--root DIR] [--cwd SUBDIR] [--args TEXT] [--timeout S]
                 [--pool-kb N] [--keep] [--no-xms] [--no-sound-card]
-                [--sound-card-at PORT,IRQ]
+                [--sound-card-at PORT,IRQ] [--adapter vga|ega|cga|mda]
 
 --root is mounted as C: (default: the program's folder); --cwd is a folder
 inside it, given relative to it, that is current when the program starts.
@@ -27,12 +27,16 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import rigscript  # noqa: E402
 
 RESULT_FILES = ("EXIT.TXT", "STDOUT.TXT", "LEFT.TXT")
+# The display adapter, by the virtual PC's name, as DOSBox's machine type
+# (mda: a Hercules card, DOSBox's monochrome machine).
+MACHINES = {"vga": "svga_s3", "ega": "ega", "cga": "cga", "mda": "hercules"}
 EIGHT_THREE_CHARS = set("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-!#$%&'()@^`{}~")
 
 CONF = """[sdl]
 output=surface
 [dosbox]
 memsize=16
+machine={machine}
 [cpu]
 cycles={cycles}
 [mixer]
@@ -105,22 +109,26 @@ class Run:
 
 
 def run(rig, program, script_text, out, root=None, cwd="", args="", timeout_s=20.0,
-        pool_kb=None, keep=False, xms=True, sound_card=True, card_at="220,7", cycles="max"):
+        pool_kb=None, keep=False, xms=True, sound_card=True, card_at="220,7", cycles="max",
+        adapter="vga"):
     """One run; returns the seconds DOSBox took. Raises RigError or ScriptError.
     card_at: the Sound Blaster's port and IRQ, "PORT,IRQ" (DOSBox takes the
     ports 220h to 2E0h in steps of 20h, and 300h)."""
     root = root or os.path.dirname(os.path.abspath(program))
     return run_batch(rig, [Run(program, script_text, out, cwd, args, timeout_s, pool_kb)], root,
-                     keep, xms, sound_card, card_at, cycles)
+                     keep, xms, sound_card, card_at, cycles, adapter)
 
 
 def run_batch(rig, runs, root, keep=False, xms=True, sound_card=True, card_at="220,7",
-              cycles="max"):
+              cycles="max", adapter="vga"):
     """Several runs one after the other in one DOSBox session (DOSBox starts
     once, which is most of a short run's time), all with `root` as C:. Each
     run's results go to its own folder as with run(); returns the seconds
     DOSBox took. A run that RIG.EXE could not record raises RigError.
-    cycles: DOSBox's [cpu] cycles setting ("max", "auto", "fixed 3000")."""
+    cycles: DOSBox's [cpu] cycles setting ("max", "auto", "fixed 3000").
+    adapter: vga, ega, cga or mda (MACHINES)."""
+    if adapter not in MACHINES:
+        raise RigError("no such adapter: %s" % adapter)
     port, irq = card_place(card_at)
     root = os.path.abspath(root)
     if not os.path.isdir(root):
@@ -165,7 +173,8 @@ def run_batch(rig, runs, root, keep=False, xms=True, sound_card=True, card_at="2
         with open(conf, "w") as f:
             f.write(CONF.format(root=root, work=work, xms="true" if xms else "false",
                                 sbtype="sb16" if sound_card else "none",
-                                sbbase="%x" % port, irq=irq, cycles=cycles))
+                                sbbase="%x" % port, irq=irq, cycles=cycles,
+                                machine=MACHINES[adapter]))
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=work)
         started = time.monotonic()
         timed_out = False
@@ -229,6 +238,8 @@ def main():
                         help="where the Sound Blaster sits (port in hexadecimal)")
     parser.add_argument("--no-xms", action="store_true",
                         help="no XMS driver: the snapshots go to DOS memory (256 KB at most)")
+    parser.add_argument("--adapter", choices=sorted(MACHINES), default="vga",
+                        help="the display adapter (mda: DOSBox's Hercules machine)")
     options = parser.parse_args()
     try:
         with open(options.script, "rb") as f:
@@ -236,7 +247,7 @@ def main():
         seconds = run(options.rig, options.program, text, options.out, options.root,
                       options.cwd, options.args, options.timeout, options.pool_kb, options.keep,
                       not options.no_xms, not options.no_sound_card,
-                      options.sound_card_at)
+                      options.sound_card_at, adapter=options.adapter)
     except rigscript.ScriptError as e:
         print("%s: %s: %s" % (sys.argv[0], options.script, e), file=sys.stderr)
         return 2

@@ -6,20 +6,21 @@
 #                       SCRIPT <file> ROOT <folder mounted as C:>
 #                       [CWD <folder inside ROOT>] [DOS_SCRIPT <file>]
 #                       [EXPECT_DIFFERENT] [NO_SOUND_CARD] [SOUND_CARD_AT <port,irq>]
-#                       [RUN_TIMEOUT <seconds>])
+#                       [ADAPTER vga|ega|cga|mda] [RUN_TIMEOUT <seconds>])
 #
 # DOS_SCRIPT gives DOSBox another script; EXPECT_DIFFERENT inverts the
 # verdict (the test passes only if the results differ), to prove that the
 # comparison can fail. NO_SOUND_CARD runs both machines without the Sound
 # Blaster; SOUND_CARD_AT puts it elsewhere on both (240,5: port 240h, IRQ 5).
-# RUN_TIMEOUT is the scripted run's timeout (20 s).
+# ADAPTER gives both the display adapter (DOSBox: its machine type, a
+# Hercules card for mda). RUN_TIMEOUT is the scripted run's timeout (20 s).
 # Results stay in <build>/<name>/{dosbox,host}.
 
 set(RIG_TOOLS_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "The differential rig's scripts")
 find_program(RIG_PYTHON NAMES python3)
 
 function(add_differential_test name)
-  cmake_parse_arguments(A "EXPECT_DIFFERENT;NO_SOUND_CARD" "DOS;HOST;SCRIPT;ROOT;CWD;DOS_SCRIPT;RUN_TIMEOUT;SOUND_CARD_AT" "" ${ARGN})
+  cmake_parse_arguments(A "EXPECT_DIFFERENT;NO_SOUND_CARD" "DOS;HOST;SCRIPT;ROOT;CWD;DOS_SCRIPT;RUN_TIMEOUT;SOUND_CARD_AT;ADAPTER" "" ${ARGN})
   if(RELEASE_FUZZ)
     return()
   endif()
@@ -47,6 +48,9 @@ function(add_differential_test name)
   endif()
   if(A_SOUND_CARD_AT)
     list(APPEND arguments --sound-card-at ${A_SOUND_CARD_AT})
+  endif()
+  if(A_ADAPTER)
+    list(APPEND arguments --adapter ${A_ADAPTER})
   endif()
   set(run_timeout 20)
   if(A_RUN_TIMEOUT)

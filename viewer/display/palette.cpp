@@ -3,6 +3,7 @@
 #include "viewer/display/palette.h"
 
 #include "platform/pc.h"
+#include "viewer/display/cursor.h"
 
 namespace viewer {
 
@@ -16,10 +17,14 @@ struct PaletteGroup {
 
 PaletteGroup Palette;
 
+// The input status register sits at 3BAh in the monochrome mode and at
+// 3DAh otherwise; a monochrome adapter has nothing at 3DAh (the bus reads
+// FFh there, retrace for ever).
 void WaitForRetraceStart() {
-  while ((pc::In8(pc::ports::InputStatusColour) & VerticalRetrace) != 0) {
+  const pc::Port status = IsMonochrome() ? pc::ports::InputStatusMono : pc::ports::InputStatusColour;
+  while ((pc::In8(status) & VerticalRetrace) != 0) {
   }
-  while ((pc::In8(pc::ports::InputStatusColour) & VerticalRetrace) == 0) {
+  while ((pc::In8(status) & VerticalRetrace) == 0) {
   }
 }
 
