@@ -21,6 +21,12 @@ EM_JS(void, js_play_sound, (const uint8_t* samples, int count, int rate_hz), {
   if (Module.playSound) Module.playSound(HEAPU8.subarray(samples, samples + count), rate_hz);
 });
 EM_JS(int, js_stop_requested, (), { return Module.stopRequested ? 1 : 0; });
+// Whether the keyboard's focus is on one of the page's controls rather than
+// on the screen (or nowhere in particular).
+EM_JS(int, js_focus_on_page_control, (), {
+  var focused = document.activeElement;
+  return focused && focused.matches('button, input, select, textarea, a[href]') ? 1 : 0;
+});
 // Back to the page's event loop for one turn: a message to ourselves, which
 // (unlike a timer of 0 ms, held back to 4 ms once timers nest) comes back
 // as soon as the page has drawn and handled its events.
@@ -82,6 +88,12 @@ uint32_t pending_sound_rate = 0;
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   const std::string key = event->key;
+  // A key typed at one of the page's buttons is the button's (Enter and
+  // Space press it), as are the browser's own keys.
+  if (js_focus_on_page_control() ||
+      IsBrowserWebKey(key, event->ctrlKey, event->altKey, event->shiftKey, event->metaKey)) {
+    return EM_FALSE;
+  }
   if (IsBreakWebKey(key, event->ctrlKey)) {
     pending_keys.push_back(WebKey{0});
     js_key_came();

@@ -135,7 +135,13 @@
     status.textContent = 'The ' + (name === 'zelpix' ? 'intro' : 'viewer') +
         ' has ended; a key or click starts the viewer.';
     const again = function (event) {
-      if (event.type === 'keydown') event.preventDefault();
+      if (event.type === 'keydown') {
+        // Keys at the page's buttons stay theirs; Tab moves between them; a
+        // modifier alone is not a key yet, and Meta's keys are the browser's.
+        if (event.target !== canvas && event.target !== document.body) return;
+        if (event.key === 'Tab' || event.metaKey || ['Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) return;
+        event.preventDefault();
+      }
       document.removeEventListener('keydown', again, true);
       canvas.removeEventListener('pointerdown', again);
       if (!running && !queued) session('kolvaview');

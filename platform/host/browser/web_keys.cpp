@@ -37,4 +37,10 @@ bool IsBreakWebKey(const std::string& key, bool ctrl) {
   return ctrl && (key == "c" || key == "C" || key == "Pause" || key == "Cancel");
 }
 
+bool IsBrowserWebKey(const std::string& key, bool ctrl, bool alt, bool shift, bool meta) {
+  if (meta || (ctrl && shift && !alt)) return true;  // Ctrl, Alt and Shift: AltGr and Shift
+  if (key == "Tab" || key == "F11" || key == "F12") return true;
+  return alt && (key == "ArrowLeft" || key == "ArrowRight" || key == "Home");
+}
+
 }  // namespace host

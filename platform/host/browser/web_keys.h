@@ -16,4 +16,12 @@ namespace host {
 uint16_t BiosCodeOfWebKey(const std::string& key, bool ctrl, bool alt);
 bool IsBreakWebKey(const std::string& key, bool ctrl);
 
+// The keys the page leaves to the browser, because the programs read
+// nothing from them and the browser needs them: anything with Meta (the
+// Command or Windows key: reload, zoom, the address bar), Ctrl with Shift
+// but not Alt (developer tools, reload past the cache), Tab (from the screen to the
+// page's buttons and back), F11 and F12 (full screen, developer tools),
+// Alt with Left, Right or Home (back, forward, the home page).
+bool IsBrowserWebKey(const std::string& key, bool ctrl, bool alt, bool shift, bool meta);
+
 }  // namespace host

@@ -10,7 +10,8 @@
 //             help, a shown file, Ctrl-C; the canvas against the pixels the
 //             menu's text page must give; then the intro from its button
 //             with the network off: mode 13h, sound fed to WebAudio once
-//             the click allowed it, a key to its end screen
+//             the click allowed it, a key to its end screen; the keys the
+//             browser keeps, the buttons reached with the keyboard
 //   files     long-named files chosen in the page's file input land in
 //             C:\DROPPED and list as their aliases, as on Linux; a folder
 //             dropped among files is named and left out
@@ -288,6 +289,26 @@ async function person(page) {
     if (name) await waitForScreen(page, function (s) { return sameCells(s, snap(name)); }, name + ' after ' + key);
     else await new Promise(function (resolve) { setTimeout(resolve, 100); });
   }
+  // The programs' keys are kept from the browser, the browser's own are not
+  // (the menu does nothing with any of these).
+  await page.evaluate(function () {
+    window.keptFromBrowser = {};
+    window.addEventListener('keydown', function (event) {
+      if (['Shift', 'Control', 'Meta'].includes(event.key)) return;
+      window.keptFromBrowser[(event.metaKey ? 'Meta+' : '') + (event.ctrlKey ? 'Control+' : '') +
+                             (event.shiftKey ? 'Shift+' : '') + event.code] = event.defaultPrevented;
+    });
+  });
+  const taken = { 'Backspace': true, 'Space': true, 'F12': false, 'Meta+KeyR': false, 'Control+Shift+KeyI': false };
+  for (const combination of Object.keys(taken)) {
+    const parts = combination.split('+');
+    for (const modifier of parts.slice(0, -1)) await page.keyboard.down(modifier);
+    await page.keyboard.press(parts[parts.length - 1]);
+    for (const modifier of parts.slice(0, -1).reverse()) await page.keyboard.up(modifier);
+  }
+  assert.deepStrictEqual(await page.evaluate(function () { return window.keptFromBrowser; }), taken,
+                         'keys kept from the browser');
+
   // Ctrl-C is the break key: the viewer ends with exit code 255.
   await page.keyboard.down('Control');
   await page.keyboard.press('KeyC');
@@ -312,6 +333,17 @@ async function person(page) {
   assert.ok(await heard.jsonValue() > 5000);
   await page.keyboard.press('Escape');
   await waitForScreen(page, function (s) { return sameCells(s, endScreen); }, 'the intro\'s end screen');
+
+  // The keyboard alone reaches the page's buttons: Shift-Tab from the
+  // screen past the file chooser and the viewer's button to the intro's,
+  // which Enter presses.
+  await page.keyboard.down('Shift');
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  assert.strictEqual(await page.evaluate(function () { return document.activeElement.id; }), 'intro',
+                     'Shift-Tab from the screen three times');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, function (s) { return s[0] === 0x13; }, 'the intro again after Enter on its button');
 }
 
 async function files(page) {

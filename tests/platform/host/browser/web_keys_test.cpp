@@ -49,4 +49,40 @@ TEST(WebKeys, BreakKeys) {
   EXPECT_FALSE(host::IsBreakWebKey("x", true));
 }
 
+TEST(WebKeys, KeysLeftToTheBrowser) {
+  struct Key {
+    const char* key;
+    bool ctrl, alt, shift, meta, browsers;
+  };
+  const Key keys[] = {
+      {"r", false, false, false, true, true},   // Command-R: reload
+      {"=", false, false, false, true, true},   // Command-=: zoom, not F3's "="
+      {"I", true, false, true, false, true},    // Ctrl-Shift-I: developer tools
+      {"Tab", false, false, false, false, true},
+      {"Tab", false, false, true, false, true},
+      {"F11", false, false, false, false, true},
+      {"F12", false, false, false, false, true},
+      {"ArrowLeft", false, true, false, false, true},  // Alt-Left: back
+      {"Home", false, true, false, false, true},
+      // The programs' keys, and keys a PC gives codes for.
+      {"F5", false, false, false, false, false},
+      {"F1", false, false, false, false, false},
+      {"F10", false, false, false, false, false},
+      {"Backspace", false, false, false, false, false},
+      {" ", false, false, false, false, false},
+      {"ArrowLeft", false, false, false, false, false},
+      {"ArrowUp", false, true, false, false, false},
+      {"E", false, false, true, false, false},
+      {"r", true, false, false, false, false},  // Ctrl-R: its control code
+      {"a", false, true, false, false, false},
+      {"@", true, true, false, false, false},   // AltGr
+      {"\xC2\xBF", true, true, true, false, false},  // ¿ typed with AltGr and Shift
+  };
+  for (const Key& k : keys) {
+    EXPECT_EQ(host::IsBrowserWebKey(k.key, k.ctrl, k.alt, k.shift, k.meta), k.browsers)
+        << k.key << (k.ctrl ? " ctrl" : "") << (k.alt ? " alt" : "") << (k.shift ? " shift" : "")
+        << (k.meta ? " meta" : "");
+  }
+}
+
 }  // namespace
