@@ -41,6 +41,8 @@ void StoreWithoutSnow(pc::FarPtr at, uint16_t cell) {
 
 }  // namespace
 
+pc::FarPtr TextPage() { return Writes.Target; }
+
 bool IsEgaOrVga() {
   pc::Regs r{};
   r.ax = 0x1C00;  // VGA: size of the save/restore state buffer

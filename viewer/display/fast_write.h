@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/pc.h"
 #include "viewer/text.h"
 
 namespace viewer {
@@ -11,6 +12,9 @@ namespace viewer {
 // Start-up of the group: picks the video segment and the snow wait.
 void InitFastWrite();
 
+// The first cell of the text page the direct writes go to: B000h:0 in the
+// monochrome mode, B800h:0 otherwise (B800h:0 before InitFastWrite).
+pc::FarPtr TextPage();
 bool IsEgaOrVga();
 uint8_t MakeAttribute(uint8_t foreground, uint8_t background);
 void WriteAtAttr(uint8_t column, uint8_t row, uint8_t attribute, const char* chars,

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/pc.h"
+#include "viewer/display/fast_write.h"
 #include "viewer/screens/crunched.h"
 
 namespace viewer {
@@ -18,11 +19,10 @@ extern const CrunchedScreen MainScreen;
 extern const CrunchedScreen HelpScreen;
 extern const CrunchedScreen ClosingScreen;
 
-constexpr pc::FarPtr ColourTextPage{0xB800, 0};
-
-// Draws a stored screen at the start of the colour text page.
+// Draws a stored screen at the start of the text page of the mode in force,
+// where the direct writes go: a monochrome adapter shows only B000h.
 inline void DrawStoredScreen(const CrunchedScreen& screen) {
-  DecodeCrunchedScreen(screen.bytes, ColourTextPage, screen.count);
+  DecodeCrunchedScreen(screen.bytes, TextPage(), screen.count);
 }
 
 }  // namespace viewer

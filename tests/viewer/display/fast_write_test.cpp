@@ -1,5 +1,5 @@
 // The direct writers on the virtual PC: the text segment and the snow wait
-// on each adapter, attributes, centred and cut texts.
+// on each adapter (the stored screens too), attributes, centred and cut texts.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "platform/host/machine.h"
 #include "tests/viewer/display/reset.h"
 #include "viewer/display/fast_write.h"
+#include "viewer/screens/stored_screens.h"
 
 namespace {
 
@@ -55,6 +56,13 @@ TEST(Writers, SegmentAndSnowWaitOnEachAdapter) {
     } else {
       EXPECT_EQ(counter.reads, 0) << k.name << ": no snow wait";
     }
+    // The stored screens go to the same page: the menu's "SPEED:" label,
+    // columns 47-52 of row 23.
+    viewer::DrawStoredScreen(viewer::MainScreen);
+    const uint8_t* label = host::At(pc::FarPtr{k.segment, (23 - 1) * 160 + (47 - 1) * 2});
+    std::string chars;
+    for (int i = 0; i < 6; ++i) chars += static_cast<char>(label[2 * i]);
+    EXPECT_EQ(chars, "SPEED:") << k.name;
     Reset();
   }
 }

@@ -224,7 +224,7 @@ void RunTheViewer() { viewer::RunViewer(); }
 // Row 15 of a stored screen drawn on a cleared page.
 std::string Row15Of(const viewer::CrunchedScreen& screen) {
   Reset();
-  uint8_t* page = host::At(viewer::ColourTextPage);
+  uint8_t* page = host::At(viewer::TextPage());
   for (int i = 0; i < 4000; i += 2) page[i] = ' ';
   viewer::DrawStoredScreen(screen);
   std::string row;

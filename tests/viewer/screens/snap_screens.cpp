@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     host::RunOptions options;
     options.clock = host::ClockKind::Virtual;
     host::ResetMachine(options);
-    uint8_t* page = host::At(viewer::ColourTextPage);
+    uint8_t* page = host::At(viewer::TextPage());
     for (int i = 0; i < 4000; i += 2) {
       page[i] = ' ';
       page[i + 1] = 0x07;
