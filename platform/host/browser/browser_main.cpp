@@ -18,7 +18,13 @@
 #include "platform/host/browser/browser_front_end.h"
 #include "platform/host/machine.h"
 
+// The program yields no more: its channel to itself is closed first, since
+// a port that listens keeps the whole program alive after its end.
 EM_JS(void, js_program_ended, (int code), {
+  if (Module.yieldChannel) {
+    Module.yieldChannel.port1.close();
+    Module.yieldChannel = null;
+  }
   if (Module.programEnded) Module.programEnded(code);
 });
 

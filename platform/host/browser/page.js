@@ -21,6 +21,7 @@
   let lastModule = null;  // the one whose screen the canvas shows
   let queued = null;    // what starts once the running program has stopped
   let loaded = false;   // every file arrived: the programs can start
+  let again = null;     // after a program's end: a key or click starts the viewer
   let image = null;
   let audio = null;
   let audioTime = 0;
@@ -82,6 +83,12 @@
     for (const name of Object.keys(files)) FS.writeFile(folder + '/' + name, files[name]);
   }
 
+  function startQueued() {
+    const next = queued;
+    queued = null;
+    if (next) next();
+  }
+
   // Starts `name` with its arguments on a fresh machine; `files` are extra
   // files (path -> bytes) for a scripted run. Resolves to { code, module }
   // when the program has ended.
@@ -99,7 +106,10 @@
           programEnded: function (code) {
             if (running === entry) running = null;
             resolve({ code: code, module: entry.module });
-            if (queued) { const next = queued; queued = null; next(); }
+            // The next program starts from a task of its own: started from
+            // inside this one's last call, it would keep this one's frames
+            // (and so this whole program) in the stacks its errors record.
+            if (queued) setTimeout(startQueued, 0);
           },
         }).then(function (module) {
           entry.module = module;
@@ -113,9 +123,9 @@
           module.callMain(args);
         });
       };
-      if (running) {
+      if (running || queued) {
         queued = start;
-        if (running.module) running.module.stopRequested = true;
+        if (running && running.module) running.module.stopRequested = true;
       } else {
         start();
       }
@@ -125,6 +135,11 @@
   // A person's session: the program, then a key or click brings the viewer back.
   async function session(name, cwd) {
     if (!loaded) return null;  // the page says what did not arrive
+    if (again) {
+      document.removeEventListener('keydown', again, true);
+      canvas.removeEventListener('pointerdown', again);
+      again = null;
+    }
     canvas.focus();
     status.textContent = '';
     // The viewer shows files at the pace of the PC (DOSBox's default CPU
@@ -134,7 +149,7 @@
     if (running || queued) return result;
     status.textContent = 'The ' + (name === 'zelpix' ? 'intro' : 'viewer') +
         ' has ended; a key or click starts the viewer.';
-    const again = function (event) {
+    again = function (event) {
       if (event.type === 'keydown') {
         // Keys at the page's buttons stay theirs; Tab moves between them; a
         // modifier alone is not a key yet, and Meta's keys are the browser's.
@@ -142,8 +157,6 @@
         if (event.key === 'Tab' || event.metaKey || ['Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) return;
         event.preventDefault();
       }
-      document.removeEventListener('keydown', again, true);
-      canvas.removeEventListener('pointerdown', again);
       if (!running && !queued) session('kolvaview');
     };
     document.addEventListener('keydown', again, true);

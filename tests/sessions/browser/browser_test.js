@@ -11,7 +11,8 @@
 //             menu's text page must give; then the intro from its button
 //             with the network off: mode 13h, sound fed to WebAudio once
 //             the click allowed it, a key to its end screen; the keys the
-//             browser keeps, the buttons reached with the keyboard
+//             browser keeps, the buttons reached with the keyboard; the
+//             ended programs freed
 //   files     long-named files chosen in the page's file input land in
 //             C:\DROPPED and list as their aliases, as on Linux; a folder
 //             dropped among files is named and left out
@@ -98,6 +99,18 @@ async function openPage(browser, url) {
   page.setDefaultTimeout(120000);
   page.requests = [];
   page.on('request', function (request) { page.requests.push(request.method() + ' ' + request.url()); });
+  // Each program the page starts is watched, to see that it goes once ended.
+  await page.evaluateOnNewDocument(function () {
+    window.programsMade = [];
+    for (const name of ['Kolvaview', 'Zelpix']) {
+      let factory;
+      Object.defineProperty(window, name, { configurable: true, get: function () { return factory; }, set: function (made) {
+        factory = function (module) {
+          return made(module).then(function (program) { window.programsMade.push(new WeakRef(program)); return program; });
+        };
+      } });
+    }
+  });
   page.errors = [];
   page.on('pageerror', function (error) { page.errors.push('page error: ' + error.message); });
   page.on('console', function (message) { if (message.type() === 'error') page.errors.push('page: ' + message.text()); });
@@ -334,9 +347,11 @@ async function person(page) {
   await page.keyboard.press('Escape');
   await waitForScreen(page, function (s) { return sameCells(s, endScreen); }, 'the intro\'s end screen');
 
-  // The keyboard alone reaches the page's buttons: Shift-Tab from the
-  // screen past the file chooser and the viewer's button to the intro's,
-  // which Enter presses.
+  // The keyboard alone reaches the page's buttons: with the viewer started
+  // again, Shift-Tab from the screen past the file chooser and the viewer's
+  // button to the intro's, which Enter presses.
+  await page.click('#viewer');
+  await waitForScreen(page, function (s) { return sameCells(s, snap('MENU')); }, 'the menu again');
   await page.keyboard.down('Shift');
   for (let i = 0; i < 3; ++i) await page.keyboard.press('Tab');
   await page.keyboard.up('Shift');
@@ -344,6 +359,14 @@ async function person(page) {
                      'Shift-Tab from the screen three times');
   await page.keyboard.press('Enter');
   await waitForScreen(page, function (s) { return s[0] === 0x13; }, 'the intro again after Enter on its button');
+
+  // Of the five programs started, the ended ones are gone (the last one
+  // was started as the viewer ended): only the playing intro is left.
+  await (await page.target().createCDPSession()).send('HeapProfiler.collectGarbage');
+  const alive = await page.evaluate(function () {
+    return window.programsMade.filter(function (program) { return program.deref(); }).length + ' of ' + window.programsMade.length;
+  });
+  assert.strictEqual(alive, '1 of 5', 'programs still alive');
 }
 
 async function files(page) {
