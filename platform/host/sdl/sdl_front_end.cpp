@@ -227,8 +227,11 @@ void FirstWindowSize(int usable_width, int usable_height, int& width, int& heigh
 
 SdlFrontEnd::~SdlFrontEnd() {
   // Still open here, the process is being ended from elsewhere (the display
-  // library ends it when the display goes away): no key can come any more.
+  // library ends it when the display goes away): no key can come any more,
+  // and a call into a display that is gone may wait for ever, so the window
+  // and the display's connection go with the process.
   keep_last_screen_ = false;
+  display_gone_ = open_;
   Finish();
 }
 
@@ -308,7 +311,7 @@ void SdlFrontEnd::Finish() {
     SDL_CloseAudioDevice(audio_device_);
     audio_device_ = 0;
   }
-  if (window_) SDL_DestroyWindow(window_);
+  if (window_ && !display_gone_) SDL_DestroyWindow(window_);
   window_ = nullptr;
   shown_width_ = shown_height_ = 0;
   if (open_ && leave_text_in_terminal_ && ::isatty(STDOUT_FILENO)) {
@@ -324,7 +327,7 @@ void SdlFrontEnd::Finish() {
   }
   open_ = false;
   if (sdl_started_) {
-    SDL_Quit();
+    if (!display_gone_) SDL_Quit();
     sdl_started_ = false;
   }
 }

@@ -118,6 +118,7 @@ class SdlFrontEnd : public FrontEnd {
   bool open_ = false;
   bool sdl_started_ = false;
   bool keep_last_screen_ = false;
+  bool display_gone_ = false;  // ending from the destructor: no more calls into it
   bool leave_text_in_terminal_ = false;
   int closes_ = 0;
   std::chrono::steady_clock::time_point next_frame_{};
