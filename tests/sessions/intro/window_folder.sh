@@ -17,9 +17,11 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # disk driver writes it to a file), the program is stopped.
 work=$(mktemp -d "${TMPDIR:-/tmp}/window-folder.XXXXXX")
 . "$(dirname "$0")/../../support/tmux.sh"
-xvfb= windowed=
+xvfb= windowed= player=
+# The player's subshell writes the status once its program is gone: it is
+# waited for before the folder goes.
 trap 'kill "$pid" $xvfb 2>/dev/null; [ -z "$windowed" ] || kill -KILL $windowed 2>/dev/null
-      rm -rf "$work"; tmux_stop' EXIT
+      [ -z "$player" ] || wait $player; rm -rf "$work"; tmux_stop' EXIT
 (cd / && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio" exec "$zelpix" "$release" > "$work/out" 2>&1) &
 pid=$!
 end=$(($(date +%s) + 60))
@@ -64,6 +66,7 @@ play_in_x() {
    echo $! > "$work/pid"
    wait $!
    echo $? > "$work/status") &
+  player=$!
   wait_until '[ -s "$work/pid" ]'
   windowed=$(cat "$work/pid")
   wait_until '[ -n "$(LC_ALL=C tr -d "\200" 2> /dev/null < "$work/audio" | head -c 1)" ]' ||
