@@ -120,6 +120,8 @@
             module.FS.mkdirTree(path.substring(0, path.lastIndexOf('/')) || '/');
             module.FS.writeFile(path, files[path]);
           }
+          // Asked to give way while it was being made: it stops at once.
+          if (queued) module.stopRequested = true;
           module.callMain(args);
         });
       };

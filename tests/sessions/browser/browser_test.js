@@ -12,7 +12,8 @@
 //             with the network off: mode 13h, sound fed to WebAudio once
 //             the click allowed it, a key to its end screen; the keys the
 //             browser keeps, the buttons reached with the keyboard; the
-//             ended programs freed
+//             ended programs freed; a program asked for while another is
+//             being made comes
 //   files     long-named files chosen in the page's file input land in
 //             C:\DROPPED and list as their aliases, as on Linux; a folder
 //             dropped among files is named and left out
@@ -367,6 +368,17 @@ async function person(page) {
     return window.programsMade.filter(function (program) { return program.deref(); }).length + ' of ' + window.programsMade.length;
   });
   assert.strictEqual(alive, '1 of 5', 'programs still alive');
+
+  // With nothing running, the viewer asked for while the intro is still
+  // being made: the intro gives way to it.
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(function () { return window.release.running() === null; }, { timeout: 60000 });
+  await page.evaluate(function () {
+    document.getElementById('intro').click();
+    document.getElementById('viewer').click();
+  });
+  await page.waitForFunction(function () { return window.release.running() === 'kolvaview'; }, { timeout: 60000 })
+    .catch(function () { throw new Error('the viewer asked for as the intro started never came'); });
 }
 
 async function files(page) {
