@@ -25,6 +25,13 @@ _start:
         movw    %ax, %ds
         movw    %ax, %es
         movw    %ax, %cs:dos_dgroup_segment
+        pushw   %cs                     // DS:DX: the critical-error handler
+        popw    %ds
+        movw    $critical_error_fail, %dx
+        movw    $0x2524, %ax            // set the INT 24h vector
+        int     $0x21
+        movw    %ss, %ax
+        movw    %ax, %ds
 
         cld
         movw    $__bss_start, %di       // clear .bss (the stack needs no clearing)
@@ -149,6 +156,17 @@ check_image:
         popw    %bx
         popw    %ax
         retw
+
+// DOS's critical-error handler (INT 24h) for the program's life: a drive
+// that is not ready, a missing floppy or a disk error fails the DOS call
+// (error 83, which the program takes as it takes any failed call) instead
+// of asking "Abort, Retry, Fail?". Abort would end the program behind its
+// exit actions' back, leaving the break vector pointing into freed memory
+// and the cursor hidden. DOS puts the old vector back from the PSP when the
+// program ends, whichever way it ends.
+critical_error_fail:
+        movb    $3, %al                 // fail the call
+        iret
 
 // The intro's wording: line feed, then carriage return.
 image_refused_message:

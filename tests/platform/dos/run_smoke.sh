@@ -48,7 +48,7 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 30 \
 
 printf 'service=01\r\ngood=09\r\nbad=00\r\n' > STACKSW.EXP
 printf 'note segment ok\r\nafter segment ok\r\nno segment 4\r\nblob in memory\r\nblob in file\r\n' > LAYOUT.EXP
-printf 'dos smoke\r\nconstructed=4660\r\nfar=1\r\ncalls=3\r\nnested=4\r\nno_slot=4\r\nlast_slot=5\r\nopen_error=2\r\nticked=1\r\nirqs=1\r\ndelay=1\r\nclock_irqs=1\r\nquotient=2836129159\r\nremainder=868\r\nsigned=998343\r\nsigned_rest=869\r\npsp=1\r\nsecond action\r\nfirst action\r\n' > SMOKE.EXP
+printf 'dos smoke\r\nconstructed=4660\r\nfar=1\r\ncalls=3\r\nnested=4\r\nno_slot=4\r\nlast_slot=5\r\nopen_error=2\r\ncritical_ours=1\r\ncritical=3\r\nticked=1\r\nirqs=1\r\ndelay=1\r\nclock_irqs=1\r\nquotient=2836129159\r\nremainder=868\r\nsigned=998343\r\nsigned_rest=869\r\npsp=1\r\nsecond action\r\nfirst action\r\n' > SMOKE.EXP
 cp SMOKE.EXP SMOKEL.EXP
 status=0
 for name in $programs; do

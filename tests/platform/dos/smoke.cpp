@@ -210,6 +210,19 @@ void CheckDivision() {
   PrintValue("signed_rest", static_cast<uint32_t>(-(negative % signed_divisor)));
 }
 
+// The start-up code answers DOS's critical errors itself: INT 24h points
+// into our code segment (DOSBox's own handler fails the call too, so the
+// answer alone would prove nothing) and says "fail" (3).
+void CheckCriticalErrorHandler() {
+  constexpr uint8_t CriticalErrorVector = 0x24;
+  const uint32_t our_code = pc::MakeHandler(pc::HandlerSlots, CountCall, pc::HandlerEnd::Return).value;
+  PrintValue("critical_ours", pc::GetVector(CriticalErrorVector).value >> 16 == our_code >> 16 ? 1 : 0);
+  pc::Regs r{};
+  r.ax = 0x0000;  // a read error on drive A:
+  pc::Interrupt(CriticalErrorVector, r);
+  PrintValue("critical", r.al);
+}
+
 }  // namespace
 
 void pc::ProgramMain() {
@@ -222,6 +235,7 @@ void pc::ProgramMain() {
 
   // A failing DOS call comes back with carry and the error number.
   PrintValue("open_error", pc::dos::Open("NO_SUCH.FIL", 0).error);
+  CheckCriticalErrorHandler();
 
   CheckTimerHandlers();
   CheckSlaveIrq();
