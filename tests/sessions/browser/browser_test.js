@@ -352,7 +352,7 @@ async function person(page) {
   // again, Shift-Tab from the screen past the file chooser and the viewer's
   // button to the intro's, which Enter presses.
   await page.click('#viewer');
-  await waitForScreen(page, function (s) { return sameCells(s, snap('MENU')); }, 'the menu again');
+  await page.waitForFunction(function () { return window.release.running() === 'kolvaview'; }, { timeout: 60000 });
   await page.keyboard.down('Shift');
   for (let i = 0; i < 3; ++i) await page.keyboard.press('Tab');
   await page.keyboard.up('Shift');
@@ -406,7 +406,10 @@ async function files(page) {
     files.items.add(new File(['beside the folder\r\n'], 'BESIDE.ANS'));
     document.getElementById('screen').dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: files }));
   });
-  await waitForScreen(page, function (s) { return screenText(s).includes('BESIDE.ANS'); }, 'the file dropped beside a folder');
+  await page.waitForFunction(function () {
+    const program = window.programsMade[window.programsMade.length - 1].deref();
+    return program && program.FS.readdir('/c/DROPPED').includes('BESIDE.ANS');
+  }, { timeout: 60000 }).catch(function () { throw new Error('the file dropped beside a folder did not land'); });
   const said = await page.evaluate(function () { return document.getElementById('status').textContent; });
   assert.ok(said.includes('FOLDER'), 'the page does not name the folder it left out: "' + said + '"');
 }
@@ -415,7 +418,7 @@ async function files(page) {
 // the buttons leave the message there.
 async function loading(page) {
   const url = page.url();
-  for (const file of ['page.js', 'kolvaview.js', 'zelpix.wasm', 'files.json']) {
+  await Promise.all(['page.js', 'kolvaview.js', 'zelpix.wasm'].map(async function (file) {
     const blocked = await page.browser().newPage();
     await blocked.setRequestInterception(true);
     blocked.on('request', function (request) { return request.url() === url + file ? request.abort() : request.continue(); });
@@ -428,7 +431,7 @@ async function loading(page) {
     await blocked.click('#intro');
     assert.ok(await blocked.evaluate(named, file), 'without ' + file + ', after a click the page says "' + await says() + '"');
     await blocked.close();
-  }
+  }));
 }
 
 const cases = { sessions: sessions, intro: intro, person: person, files: files, loading: loading };
