@@ -247,7 +247,8 @@
   }
   api.ready = load().then(function () {
     loaded = true;
-    session('kolvaview');
+    // Files dropped while the page loaded are what the viewer shows first.
+    session('kolvaview', Object.keys(dropped).length > 0 ? DroppedFolder : undefined);
   }, function (error) {
     status.textContent = 'Cannot load the release: ' + error.message + '. Reload the page to try again.';
     throw error;

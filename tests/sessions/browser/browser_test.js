@@ -17,7 +17,8 @@
 //   files     long-named files chosen in the page's file input land in
 //             C:\DROPPED and list as their aliases, as on Linux; a folder
 //             dropped among files is named and left out
-//   loading   a file of the page's that does not arrive is named on it
+//   loading   a file of the page's that does not arrive is named on it;
+//             a file dropped while it loads is listed first
 // and in every case the page asks nothing of anyone but its own server
 // and reports no error.
 // node browser_test.js CASE[,CASE...] --web DIR --headless EXE --tests DIR
@@ -381,6 +382,22 @@ async function person(page) {
     .catch(function () { throw new Error('the viewer asked for as the intro started never came'); });
 }
 
+// Drops files (name -> text; null: a folder, which cannot be read) on the
+// page's screen.
+function dropFiles(page, files) {
+  return page.evaluate(function (files) {
+    const dropped = new DataTransfer();
+    for (const name of Object.keys(files)) {
+      const file = new File([files[name] || ''], name);
+      if (files[name] === null) {
+        file.arrayBuffer = function () { return Promise.reject(new DOMException('not a file', 'NotFoundError')); };
+      }
+      dropped.items.add(file);
+    }
+    document.getElementById('screen').dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: dropped }));
+  }, files);
+}
+
 async function files(page) {
   const names = fs.readdirSync(options.files);
   const root = path.join(work, 'root');
@@ -398,14 +415,7 @@ async function files(page) {
 
   // Dropped while a file shows: a folder (which cannot be read as a file)
   // is named and left out, the file beside it lands.
-  await page.evaluate(function () {
-    const files = new DataTransfer();
-    const folder = new File([], 'FOLDER');
-    folder.arrayBuffer = function () { return Promise.reject(new DOMException('not a file', 'NotFoundError')); };
-    files.items.add(folder);
-    files.items.add(new File(['beside the folder\r\n'], 'BESIDE.ANS'));
-    document.getElementById('screen').dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: files }));
-  });
+  await dropFiles(page, { 'FOLDER': null, 'BESIDE.ANS': 'beside the folder\r\n' });
   await page.waitForFunction(function () {
     const program = window.programsMade[window.programsMade.length - 1].deref();
     return program && program.FS.readdir('/c/DROPPED').includes('BESIDE.ANS');
@@ -415,10 +425,23 @@ async function files(page) {
 }
 
 // A file that does not arrive is named on the page, whichever it is, and
-// the buttons leave the message there.
+// the buttons leave the message there; a file dropped while the page
+// loads is what the viewer shows first.
 async function loading(page) {
   const url = page.url();
-  await Promise.all(['page.js', 'kolvaview.js', 'zelpix.wasm'].map(async function (file) {
+  const early = async function () {
+    const slow = await page.browser().newPage();
+    await slow.setRequestInterception(true);
+    let held = null;
+    slow.on('request', function (request) { return request.url() === url + 'zelpix.wasm' ? held = request : request.continue(); });
+    await slow.goto(url);
+    while (!held) await new Promise(function (resolve) { setTimeout(resolve, 10); });
+    await dropFiles(slow, { 'EARLY.ANS': 'dropped while the page loaded\r\n' });
+    await held.continue();
+    await waitForScreen(slow, function (s) { return screenText(s).includes('EARLY.ANS'); }, 'the file dropped while it loaded');
+    await slow.close();
+  };
+  await Promise.all([early()].concat(['page.js', 'kolvaview.js', 'zelpix.wasm'].map(async function (file) {
     const blocked = await page.browser().newPage();
     await blocked.setRequestInterception(true);
     blocked.on('request', function (request) { return request.url() === url + file ? request.abort() : request.continue(); });
@@ -431,7 +454,7 @@ async function loading(page) {
     await blocked.click('#intro');
     assert.ok(await blocked.evaluate(named, file), 'without ' + file + ', after a click the page says "' + await says() + '"');
     await blocked.close();
-  }));
+  })));
 }
 
 const cases = { sessions: sessions, intro: intro, person: person, files: files, loading: loading };
