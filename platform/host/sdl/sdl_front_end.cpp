@@ -105,6 +105,17 @@ uint16_t BiosCodeOfKey(int32_t sdl_keycode, uint16_t sdl_modifiers) {
   return 0;
 }
 
+bool KeyEndsTheLastScreen(int32_t sdl_keycode, bool repeat) {
+  switch (sdl_keycode) {
+    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
+    case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE:
+    case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK:
+      return false;
+    default:
+      return !repeat;
+  }
+}
+
 bool BlankTextScreen() {
   const ScreenImage screen = VisibleScreen();
   if (!screen.text) return false;
@@ -299,7 +310,11 @@ void SdlFrontEnd::Finish() {
     for (bool done = false; !done;) {
       SDL_Event event;
       while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN) done = true;
+        if (event.type == SDL_QUIT) done = true;
+        if (event.type == SDL_KEYDOWN &&
+            KeyEndsTheLastScreen(event.key.keysym.sym, event.key.repeat != 0)) {
+          done = true;
+        }
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           Present(true);
         }

@@ -29,6 +29,11 @@ constexpr const char* Font8x8Path = "/usr/share/consolefonts/cp865-8x8.psf.gz";
 // when the key gives none here (printable characters come as text input).
 uint16_t BiosCodeOfKey(int32_t sdl_keycode, uint16_t sdl_modifiers);
 
+// Whether a key pressed in the window ends the wait on the last screen: a
+// key the PC's keyboard buffer would take, not a shift, control, Alt or
+// lock key alone (an Alt-Tab away must not close it), nor a key's repeat.
+bool KeyEndsTheLastScreen(int32_t sdl_keycode, bool repeat);
+
 // The text screen as it stands above the DOS prompt: its rows above the
 // cursor (and the cursor's row when the cursor is past its start), as
 // coloured lines for a terminal's main screen. Empty in graphics modes.

@@ -182,6 +182,23 @@ TEST_F(SdlScreen, ClosingTheWindowIsTheBreakKeyThenTheEnd) {
   EXPECT_EQ(host::RunInMachine(CloseTwice), 255);
 }
 
+TEST(SdlKeys, WhatEndsTheLastScreen) {
+  struct Case {
+    int32_t key;
+    bool repeat;
+    bool ends;
+  };
+  const Case cases[] = {
+      {'a', false, true},          {SDLK_RETURN, false, true},  {SDLK_ESCAPE, false, true},
+      {SDLK_SPACE, false, true},   {SDLK_F1, false, true},      {'a', true, false},
+      {SDLK_LALT, false, false},   {SDLK_RSHIFT, false, false}, {SDLK_LCTRL, false, false},
+      {SDLK_LGUI, false, false},   {SDLK_CAPSLOCK, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::KeyEndsTheLastScreen(c.key, c.repeat), c.ends) << c.key << " " << c.repeat;
+  }
+}
+
 TEST(SdlKeys, BiosCodes) {
   struct Case {
     int32_t key;
