@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace host {
 
@@ -28,5 +29,13 @@ inline constexpr PcKey PcKeys[] = {
     {"F9", "F9", 0x4300},             {"F10", "F10", 0x4400},
     {"", "F11", 0x8500},              {"", "F12", 0x8600},
 };
+
+// The code of the named key a web page calls `web_name`; 0 for none.
+constexpr uint16_t PcKeyCode(std::string_view web_name) {
+  for (const PcKey& key : PcKeys) {
+    if (web_name == key.web_name) return key.code;
+  }
+  return 0;
+}
 
 }  // namespace host

@@ -9,9 +9,7 @@
 namespace host {
 
 uint16_t BiosCodeOfWebKey(const std::string& key, bool ctrl, bool alt) {
-  for (const PcKey& named : PcKeys) {
-    if (key == named.web_name) return named.code;
-  }
+  if (const uint16_t named = PcKeyCode(key)) return named;
   char32_t code_point = 0;
   if (key.empty() || dosname::DecodeUtf8(key, 0, code_point) != static_cast<int>(key.size())) {
     return 0;  // key names (Shift, Dead, ...) and anything that is not one character

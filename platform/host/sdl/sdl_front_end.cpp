@@ -15,6 +15,7 @@
 
 #include "platform/host/headless/headless_front_end.h"
 #include "platform/host/machine.h"
+#include "platform/host/pc_keys.h"
 
 namespace host {
 namespace {
@@ -31,16 +32,22 @@ struct NamedKey {
   uint16_t code;
 };
 
+// The window's named keys, by the names the PC's key table gives them.
 constexpr NamedKey NamedKeys[] = {
-    {SDLK_ESCAPE, 0x011B}, {SDLK_RETURN, 0x1C0D}, {SDLK_KP_ENTER, 0x1C0D},
-    {SDLK_BACKSPACE, 0x0E08}, {SDLK_TAB, 0x0F09},  {SDLK_UP, 0x4800},
-    {SDLK_DOWN, 0x5000},   {SDLK_LEFT, 0x4B00},   {SDLK_RIGHT, 0x4D00},
-    {SDLK_HOME, 0x4700},   {SDLK_END, 0x4F00},    {SDLK_PAGEUP, 0x4900},
-    {SDLK_PAGEDOWN, 0x5100}, {SDLK_INSERT, 0x5200}, {SDLK_DELETE, 0x5300},
-    {SDLK_F1, 0x3B00},     {SDLK_F2, 0x3C00},     {SDLK_F3, 0x3D00},
-    {SDLK_F4, 0x3E00},     {SDLK_F5, 0x3F00},     {SDLK_F6, 0x4000},
-    {SDLK_F7, 0x4100},     {SDLK_F8, 0x4200},     {SDLK_F9, 0x4300},
-    {SDLK_F10, 0x4400},    {SDLK_F11, 0x8500},    {SDLK_F12, 0x8600},
+    {SDLK_ESCAPE, PcKeyCode("Escape")},     {SDLK_RETURN, PcKeyCode("Enter")},
+    {SDLK_KP_ENTER, PcKeyCode("Enter")},    {SDLK_BACKSPACE, PcKeyCode("Backspace")},
+    {SDLK_TAB, PcKeyCode("Tab")},           {SDLK_UP, PcKeyCode("ArrowUp")},
+    {SDLK_DOWN, PcKeyCode("ArrowDown")},    {SDLK_LEFT, PcKeyCode("ArrowLeft")},
+    {SDLK_RIGHT, PcKeyCode("ArrowRight")},  {SDLK_HOME, PcKeyCode("Home")},
+    {SDLK_END, PcKeyCode("End")},           {SDLK_PAGEUP, PcKeyCode("PageUp")},
+    {SDLK_PAGEDOWN, PcKeyCode("PageDown")}, {SDLK_INSERT, PcKeyCode("Insert")},
+    {SDLK_DELETE, PcKeyCode("Delete")},     {SDLK_F1, PcKeyCode("F1")},
+    {SDLK_F2, PcKeyCode("F2")},             {SDLK_F3, PcKeyCode("F3")},
+    {SDLK_F4, PcKeyCode("F4")},             {SDLK_F5, PcKeyCode("F5")},
+    {SDLK_F6, PcKeyCode("F6")},             {SDLK_F7, PcKeyCode("F7")},
+    {SDLK_F8, PcKeyCode("F8")},             {SDLK_F9, PcKeyCode("F9")},
+    {SDLK_F10, PcKeyCode("F10")},           {SDLK_F11, PcKeyCode("F11")},
+    {SDLK_F12, PcKeyCode("F12")},
 };
 
 // ALSA writes every step of a failed open to stderr (nine lines when there
